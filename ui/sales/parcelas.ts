@@ -55,7 +55,7 @@ export function gerarParcelas(pedido: PedidoPlano): EntradaPlano[] {
       numero: plano.length + 1,
       valor: k === n - 1 ? arredondar(restante - p * (n - 1)) : p,
       data_vencimento: somarMeses(pedido.primeiroVencimento, k),
-      data_pagamento: undefined,
+      data_pagamento: null,
       status: 'pendente',
     });
   }

@@ -1,0 +1,55 @@
+import type { Valor } from '../data/tipos';
+
+/** Any way to read rows: the data layer's `consulta`, an executor's, or the host link pointed at a server. */
+export type Consulta = <T>(sql: string, valores?: Valor[]) => Promise<T[]>;
+
+const TOLERANCIA = 0.005;
+
+/**
+ * Checks the receivables bookkeeping of a database and returns one line per violation
+ * (empty when all hold):
+ * - every receipt's amount equals the sum of its allocations;
+ * - every installment is `pago` exactly when its allocations cover its value, with the latest
+ *   receipt date as payment date, and `pendente` without a payment date otherwise;
+ * - no allocation points to a missing installment or receipt.
+ */
+export async function violacoes(consulta: Consulta): Promise<string[]> {
+  const erros: string[] = [];
+
+  const recebimentos = await consulta<{ id: number; valor: number; alocado: number }>(
+    'SELECT r.id, r.valor, COALESCE((SELECT SUM(rp.valor) FROM recebimento_parcelas rp WHERE rp.recebimento_id = r.id), 0) AS alocado FROM recebimentos r',
+  );
+  for (const r of recebimentos) {
+    if (Math.abs(r.valor - r.alocado) > TOLERANCIA) {
+      erros.push(`recebimento ${r.id}: valor ${r.valor}, alocado ${r.alocado}`);
+    }
+  }
+
+  const parcelas = await consulta<{
+    id: number;
+    valor: number;
+    status: string;
+    data_pagamento: string | null;
+    pago: number;
+    ultima: string | null;
+  }>(
+    'SELECT p.id, p.valor, p.status, p.data_pagamento, COALESCE(SUM(rp.valor), 0) AS pago, MAX(r.data) AS ultima FROM parcelas p LEFT JOIN recebimento_parcelas rp ON rp.parcela_id = p.id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id GROUP BY p.id',
+  );
+  for (const p of parcelas) {
+    const quitada = p.pago >= p.valor - TOLERANCIA;
+    const esperado = quitada ? { status: 'pago', data: p.ultima } : { status: 'pendente', data: null };
+    if (p.status !== esperado.status || (p.data_pagamento ?? null) !== esperado.data) {
+      erros.push(
+        `parcela ${p.id}: ${p.status} em ${p.data_pagamento}, mas alocações somam ${p.pago} de ${p.valor} (última ${p.ultima})`,
+      );
+    }
+  }
+
+  const orfas = await consulta<{ id: number; parcela_id: number; recebimento_id: number }>(
+    'SELECT rp.id, rp.parcela_id, rp.recebimento_id FROM recebimento_parcelas rp LEFT JOIN parcelas p ON p.id = rp.parcela_id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id WHERE p.id IS NULL OR r.id IS NULL',
+  );
+  for (const a of orfas) {
+    erros.push(`alocação ${a.id}: parcela ${a.parcela_id} ou recebimento ${a.recebimento_id} não existe`);
+  }
+  return erros;
+}
