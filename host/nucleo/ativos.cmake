@@ -1,0 +1,35 @@
+# Carried assets: the UI's build output (ui/dist) compressed with Brotli into a
+# generated table that is linked into quintabel_nucleo, so the executables read
+# nothing from disk at run time.
+
+set(QUINTABEL_UI_DIST "${CMAKE_SOURCE_DIR}/ui/dist" CACHE PATH "UI build output carried by the host")
+
+add_executable(embutir_ativos ${CMAKE_SOURCE_DIR}/host/ferramentas/embutir_ativos.cpp)
+target_link_libraries(embutir_ativos PRIVATE PkgConfig::BROTLI quintabel_avisos)
+
+file(GLOB_RECURSE quintabel_arquivos_ui CONFIGURE_DEPENDS "${QUINTABEL_UI_DIST}/*")
+if(NOT quintabel_arquivos_ui)
+  message(WARNING "${QUINTABEL_UI_DIST} is empty: run `npm run build` in ui/ first "
+                  "(scripts/compilar does). Without its page the window refuses to start.")
+endif()
+
+set(quintabel_ativos_gerados ${CMAKE_CURRENT_BINARY_DIR}/ativos_gerados.cpp)
+add_custom_command(
+  OUTPUT ${quintabel_ativos_gerados}
+  COMMAND embutir_ativos ${QUINTABEL_UI_DIST} ${quintabel_ativos_gerados}
+  DEPENDS embutir_ativos ${quintabel_arquivos_ui}
+  COMMENT "Compressing the UI's files into the host"
+  VERBATIM)
+
+target_sources(quintabel_nucleo PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ativos.cpp ${quintabel_ativos_gerados})
+target_include_directories(quintabel_nucleo PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quintabel_nucleo PUBLIC PkgConfig::BROTLI)
+
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(quintabel_ativos_teste ${CMAKE_SOURCE_DIR}/host/testes/ativos_test.cpp)
+  target_include_directories(quintabel_ativos_teste PRIVATE ${CMAKE_SOURCE_DIR}/host)
+  target_link_libraries(quintabel_ativos_teste PRIVATE quintabel_nucleo quintabel_avisos GTest::gtest_main)
+  gtest_discover_tests(quintabel_ativos_teste)
+endif()
