@@ -1,0 +1,122 @@
+// Starts the loopback server on temporary folders and points the host link at
+// it, so integration tests run the data layer against the real SQL bridge.
+// Vitest gives every test file its own module graph: one server per file
+// (beforeAll / afterAll).
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, rmSync } from 'node:fs';
+import { mkdtemp, readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { usarServidor } from '../data/ponte';
+
+export const BINARIO = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/quintabel-servidor');
+
+export interface OpcoesServidor {
+  dados?: string;
+  documentos?: string;
+}
+
+export interface ServidorDeTeste {
+  url: string;
+  token: string;
+  dados: string;
+  documentos: string;
+  processo: ChildProcess;
+  /** SIGTERM, then waits for the process to end. */
+  parar(): Promise<void>;
+  /** SIGKILL, then waits for the process to end. */
+  matar(): Promise<void>;
+  /** Queues the answer of the next file dialog (null answers as a cancel). */
+  responderDialogo(resposta: string | null): Promise<void>;
+  /** The shell operations made so far. */
+  chamadasShell(): Promise<unknown[]>;
+  /** The diagnostics log as it is now ('' before its first line). */
+  lerLog(): Promise<string>;
+}
+
+const PRIMEIRA_LINHA = /^(http:\/\/127\.0\.0\.1:\d+)\/\?token=([0-9A-Za-z]+)$/;
+
+function primeiraLinha(processo: ChildProcess): Promise<string> {
+  return new Promise((aceitar, recusar) => {
+    let erros = '';
+    processo.stderr?.on('data', (parte: Buffer) => (erros += parte.toString()));
+    const linhas = createInterface({ input: processo.stdout! });
+    const falhar = (motivo: string) => {
+      linhas.close();
+      recusar(new Error(`quintabel-servidor ${motivo}${erros ? `: ${erros.trim()}` : ''}`));
+    };
+    linhas.once('line', (linha) => {
+      linhas.close();
+      processo.stdout?.resume();
+      aceitar(linha.trim());
+    });
+    processo.once('error', (erro) => falhar(`não iniciou (${erro.message})`));
+    processo.once('exit', (codigo, sinal) => falhar(`terminou antes de responder (${codigo ?? sinal})`));
+  });
+}
+
+function esperarFim(processo: ChildProcess, sinal: NodeJS.Signals): Promise<void> {
+  if (processo.exitCode !== null || processo.signalCode !== null) return Promise.resolve();
+  return new Promise((aceitar) => {
+    processo.once('exit', () => aceitar());
+    processo.kill(sinal);
+  });
+}
+
+export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<ServidorDeTeste> {
+  if (!existsSync(BINARIO)) {
+    throw new Error(`${BINARIO} não existe: run ./test or scripts/compilar first`);
+  }
+  const dados = opcoes.dados ?? (await mkdtemp(join(tmpdir(), 'quintabel-dados-')));
+  const documentos = opcoes.documentos ?? (await mkdtemp(join(tmpdir(), 'quintabel-documentos-')));
+  const processo = spawn(BINARIO, ['--dados', dados, '--documentos', documentos], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  // A test file that fails before afterAll must not leave a server running or
+  // temporary folders behind.
+  const temporarias = [opcoes.dados ? '' : dados, opcoes.documentos ? '' : documentos].filter(Boolean);
+  process.once('exit', () => {
+    processo.kill('SIGKILL');
+    for (const pasta of temporarias) rmSync(pasta, { recursive: true, force: true });
+  });
+  const linha = await primeiraLinha(processo);
+  const partes = PRIMEIRA_LINHA.exec(linha);
+  if (!partes) {
+    await esperarFim(processo, 'SIGKILL');
+    throw new Error(`quintabel-servidor respondeu uma linha inesperada: ${linha}`);
+  }
+  const [, url, token] = partes;
+  usarServidor(url, token);
+
+  const cabecalhos = { 'X-Quintabel-Token': token, 'Content-Type': 'application/json' };
+  const pedir = async (caminho: string, init: RequestInit = {}): Promise<unknown> => {
+    const resposta = await fetch(url + caminho, { ...init, headers: cabecalhos });
+    if (!resposta.ok) throw new Error(`${caminho}: HTTP ${resposta.status}`);
+    return resposta.json();
+  };
+
+  return {
+    url,
+    token,
+    dados,
+    documentos,
+    processo,
+    parar: () => esperarFim(processo, 'SIGTERM'),
+    matar: () => esperarFim(processo, 'SIGKILL'),
+    responderDialogo: async (resposta) => {
+      await pedir('/teste/dialogo', { method: 'POST', body: JSON.stringify({ resposta }) });
+    },
+    chamadasShell: async () => (await pedir('/teste/shell')) as unknown[],
+    lerLog: async () => {
+      try {
+        return await readFile(join(dados, 'diagnostico.log'), 'utf8');
+      } catch (erro) {
+        if ((erro as NodeJS.ErrnoException).code === 'ENOENT') return '';
+        throw erro;
+      }
+    },
+  };
+}
