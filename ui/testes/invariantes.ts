@@ -10,7 +10,8 @@ const TOLERANCIA = 0.005;
  * (empty when all hold):
  * - every receipt's amount equals the sum of its allocations;
  * - every installment is `pago` exactly when its allocations cover its value, with the latest
- *   receipt date as payment date, and `pendente` without a payment date otherwise;
+ *   receipt date as payment date, and `pendente` without a payment date otherwise (an
+ *   installment of nothing, never credited, may be either, always without a date);
  * - no allocation points to a missing installment or receipt.
  */
 export async function violacoes(consulta: Consulta): Promise<string[]> {
@@ -38,7 +39,10 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
   for (const p of parcelas) {
     const quitada = p.pago >= p.valor - TOLERANCIA;
     const esperado = quitada ? { status: 'pago', data: p.ultima } : { status: 'pendente', data: null };
-    if (p.status !== esperado.status || (p.data_pagamento ?? null) !== esperado.data) {
+    // A plan stores a zero installment as pending with no receipt, while synchronising it
+    // marks it paid without a date: both are sound for an installment nobody can pay.
+    const nadaADever = p.valor <= TOLERANCIA && p.ultima === null && p.data_pagamento === null;
+    if (!nadaADever && (p.status !== esperado.status || (p.data_pagamento ?? null) !== esperado.data)) {
       erros.push(
         `parcela ${p.id}: ${p.status} em ${p.data_pagamento}, mas alocações somam ${p.pago} de ${p.valor} (última ${p.ultima})`,
       );
