@@ -1,0 +1,47 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { lerEmpresa } from '../data/banco';
+import { iniciarBackupAutomatico } from '../settings/backup';
+import { BarraLateral } from './BarraLateral';
+import type { Rota } from './rota';
+import { identidadeTela, ROTAS } from './rotas';
+import { ContextoNavegacao, type Navegar } from './servicos';
+
+/** The application itself: sidebar and the one screen of the current route. */
+export function Moldura() {
+  // The counter changes on every navigation, also to the page already shown,
+  // so the scroll and the company name follow each one.
+  const [estado, setEstado] = useState<{ rota: Rota; vez: number }>({ rota: { pagina: 'painel' }, vez: 0 });
+  const [nomeEmpresa, setNomeEmpresa] = useState('');
+  const conteudo = useRef<HTMLElement>(null);
+
+  useEffect(() => {
+    iniciarBackupAutomatico();
+  }, []);
+
+  useEffect(() => {
+    conteudo.current?.scrollTo({ top: 0 });
+    let vigente = true;
+    void lerEmpresa().then((empresa) => {
+      if (vigente) setNomeEmpresa(empresa?.nome ?? '');
+    });
+    return () => {
+      vigente = false;
+    };
+  }, [estado.vez]);
+
+  const navegar = useCallback<Navegar>((rota) => setEstado((atual) => ({ rota, vez: atual.vez + 1 })), []);
+
+  const { rota } = estado;
+  const Tela = ROTAS[rota.pagina];
+
+  return (
+    <ContextoNavegacao.Provider value={navegar}>
+      <div className="flex h-full">
+        <BarraLateral nomeEmpresa={nomeEmpresa} pagina={rota.pagina} aoEscolher={(pagina) => navegar({ pagina })} />
+        <main id="conteudo" ref={conteudo} className="h-full min-w-0 flex-1 overflow-y-auto">
+          {Tela && <Tela key={identidadeTela(rota)} rota={rota} />}
+        </main>
+      </div>
+    </ContextoNavegacao.Provider>
+  );
+}

@@ -1,0 +1,74 @@
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { registrarLog } from '../data/banco';
+import { Avisos } from './Avisos';
+import { DialogoConfirmacao } from './DialogoConfirmacao';
+import { mensagemErro } from './mensagemErro';
+import { ContextoAvisos, type Avisar, type Aviso, type Confirmar, type PedidoConfirmacao } from './servicos';
+import { criarTentar } from './tentar';
+
+const DURACAO_AVISO = { ok: 3000, erro: 7000 };
+
+interface Pendente {
+  chave: number;
+  pedido: PedidoConfirmacao;
+  resolver: (sim: boolean) => void;
+}
+
+/** Notices, confirmations and the catcher of unhandled errors, for every phase. */
+export function ProvedorInterface({ children }: { children: ReactNode }) {
+  const [avisos, setAvisos] = useState<Aviso[]>([]);
+  const [pendente, setPendente] = useState<Pendente | null>(null);
+  // The pending answer lives in a ref too, so a second request can settle the
+  // first one (only one dialog is shown) without a side effect inside a state update.
+  const pendenteAtual = useRef<Pendente | null>(null);
+
+  const avisar = useCallback<Avisar>((texto, tipo = 'ok') => {
+    const id = Date.now() + Math.random();
+    setAvisos((lista) => [...lista, { id, texto, tipo }]);
+    window.setTimeout(() => setAvisos((lista) => lista.filter((aviso) => aviso.id !== id)), DURACAO_AVISO[tipo]);
+  }, []);
+
+  const confirmar = useCallback<Confirmar>(
+    (pedido) =>
+      new Promise<boolean>((resolver) => {
+        pendenteAtual.current?.resolver(false);
+        const novo = { chave: Date.now() + Math.random(), pedido, resolver };
+        pendenteAtual.current = novo;
+        setPendente(novo);
+      }),
+    [],
+  );
+
+  const responder = useCallback((sim: boolean) => {
+    const atual = pendenteAtual.current;
+    pendenteAtual.current = null;
+    setPendente(null);
+    atual?.resolver(sim);
+  }, []);
+
+  useEffect(() => {
+    const relatar = (erro: unknown) => {
+      const mensagem = mensagemErro(erro);
+      registrarLog(`ERRO não tratado: ${mensagem}`);
+      avisar(`Erro: ${mensagem}`, 'erro');
+    };
+    const aoRejeitar = (evento: PromiseRejectionEvent) => relatar(evento.reason);
+    const aoFalhar = (evento: ErrorEvent) => relatar(evento.error ?? evento.message);
+    window.addEventListener('unhandledrejection', aoRejeitar);
+    window.addEventListener('error', aoFalhar);
+    return () => {
+      window.removeEventListener('unhandledrejection', aoRejeitar);
+      window.removeEventListener('error', aoFalhar);
+    };
+  }, [avisar]);
+
+  const servicos = useMemo(() => ({ avisar, confirmar, tentar: criarTentar(avisar) }), [avisar, confirmar]);
+
+  return (
+    <ContextoAvisos.Provider value={servicos}>
+      {children}
+      {pendente && <DialogoConfirmacao key={pendente.chave} pedido={pendente.pedido} responder={responder} />}
+      <Avisos avisos={avisos} />
+    </ContextoAvisos.Provider>
+  );
+}

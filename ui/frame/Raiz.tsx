@@ -1,0 +1,54 @@
+import { useCallback, useEffect, useState } from 'react';
+import { PainelMarca } from '../settings/PainelMarca';
+import { TelaPrimeiroUso } from '../settings/TelaPrimeiroUso';
+import { TelaSenha } from '../settings/TelaSenha';
+import { avaliarFase, type Fase } from './fase';
+import { mensagemErro } from './mensagemErro';
+import { Moldura } from './Moldura';
+import { ProvedorInterface } from './ProvedorInterface';
+
+export function Raiz() {
+  return (
+    <ProvedorInterface>
+      <Fases />
+    </ProvedorInterface>
+  );
+}
+
+function Fases() {
+  const [fase, setFase] = useState<Fase>({ fase: 'carregando' });
+  const [falha, setFalha] = useState<string>();
+
+  const decidir = useCallback((pularSenha: boolean) => {
+    setFalha(undefined);
+    void avaliarFase(pularSenha).then(setFase, (erro: unknown) => {
+      setFalha(mensagemErro(erro));
+      // The catcher logs it and shows the notice, as for any failure no screen handles.
+      throw erro;
+    });
+  }, []);
+
+  useEffect(() => decidir(false), [decidir]);
+
+  switch (fase.fase) {
+    case 'carregando':
+      // Without this panel a database that cannot be opened would leave a blank
+      // window once the notice is gone, with nothing to click to try again.
+      return falha === undefined ? null : (
+        <PainelMarca largura={448}>
+          <div className="rounded-md bg-red-50 px-3 py-2 text-red-700">{falha}</div>
+          <div className="mt-4 flex justify-end">
+            <button type="button" className="btn-primario" onClick={() => decidir(false)}>
+              Tentar novamente
+            </button>
+          </div>
+        </PainelMarca>
+      );
+    case 'primeiro':
+      return <TelaPrimeiroUso aoConcluir={() => decidir(true)} />;
+    case 'senha':
+      return <TelaSenha hash={fase.hash} aoEntrar={() => decidir(true)} />;
+    case 'liberado':
+      return <Moldura />;
+  }
+}

@@ -1,0 +1,26 @@
+import type { ComponentType } from 'react';
+import type { Pagina, Rota } from './rota';
+
+export interface PropsTela {
+  rota: Rota;
+}
+
+/** The screen of each page; a page not listed shows an empty content area. */
+export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {};
+
+/**
+ * Same page and same identity keep the screen with what was typed in it; any
+ * change makes a fresh one. Forms and the sale page are tied to the record they show.
+ */
+export function identidadeTela(rota: Rota): string {
+  switch (rota.pagina) {
+    case 'venda-form':
+      return `${rota.pagina}:${rota.id ?? ''}:${rota.orcamentoId ?? ''}`;
+    case 'venda':
+    case 'orcamento-form':
+    case 'despesa-form':
+      return `${rota.pagina}:${rota.id ?? ''}`;
+    default:
+      return rota.pagina;
+  }
+}
