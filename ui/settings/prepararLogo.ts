@@ -1,0 +1,26 @@
+const LADO_MAXIMO = 400;
+
+/** Size of the stored logo: the longer side at most 400 px, never enlarged. */
+export function medidaLogo(largura: number, altura: number): { largura: number; altura: number } {
+  const escala = Math.min(1, LADO_MAXIMO / Math.max(largura, altura));
+  return { largura: Math.round(largura * escala), altura: Math.round(altura * escala) };
+}
+
+/** The picked image as a PNG data URL, small enough to live in the company row and in every document. */
+export async function prepararLogo(arquivo: Blob): Promise<string> {
+  let imagem: ImageBitmap;
+  try {
+    imagem = await createImageBitmap(arquivo);
+  } catch {
+    throw new Error('Não foi possível ler a imagem.');
+  }
+  const medida = medidaLogo(imagem.width, imagem.height);
+  const tela = document.createElement('canvas');
+  tela.width = medida.largura;
+  tela.height = medida.altura;
+  const contexto = tela.getContext('2d');
+  if (!contexto) throw new Error('Não foi possível preparar a imagem.');
+  contexto.drawImage(imagem, 0, 0, medida.largura, medida.altura);
+  imagem.close();
+  return tela.toDataURL('image/png');
+}
