@@ -1,0 +1,66 @@
+import { nativo } from '../data/banco';
+import { telefoneWhatsApp } from '../data/formatos';
+import { abrirArquivo, abrirEndereco, mostrarNaPasta, salvarArquivo } from '../data/ponte';
+import type { Documento } from './documento';
+
+/** The builders' results are accepted before they are ready, so a failed build fails the delivery. */
+type DocumentoPendente = Documento | Promise<Documento>;
+
+const CLIQUE_PARA_CONVERSAR = 'https://wa.me/';
+
+export function nomeDeArquivo(texto: string): string {
+  return texto
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .replace(/[^A-Za-z0-9]+/g, '_')
+    .slice(0, 40);
+}
+
+export function primeiroNome(nome: string): string {
+  return nome.trim().split(/\s+/)[0];
+}
+
+// The host answers with a native path; the file goes next to it with the same separator.
+function juntarCaminho(pasta: string, arquivo: string): string {
+  const ultimo = Math.max(pasta.lastIndexOf('/'), pasta.lastIndexOf('\\'));
+  const separador = ultimo >= 0 ? pasta[ultimo] : '/';
+  return pasta.endsWith(separador) ? pasta + arquivo : pasta + separador + arquivo;
+}
+
+function bytesDe(documento: Documento): Uint8Array {
+  return new Uint8Array(documento.doc.output('arraybuffer'));
+}
+
+export async function salvarNaPasta(documento: Documento): Promise<string> {
+  const pasta = await nativo.pastaDocumentos(documento.pasta);
+  const caminho = juntarCaminho(pasta, documento.arquivo);
+  await nativo.salvarBinario(caminho, bytesDe(documento));
+  return caminho;
+}
+
+export async function abrirDocumento(documento: DocumentoPendente): Promise<void> {
+  const caminho = await salvarNaPasta(await documento);
+  await abrirArquivo(caminho);
+}
+
+/** False when the user cancelled the dialog; nothing is written then. */
+export async function salvarComo(documento: DocumentoPendente): Promise<boolean> {
+  const pronto = await documento;
+  const caminho = await salvarArquivo('Salvar PDF', pronto.arquivo, [{ nome: 'PDF', extensoes: ['pdf'] }]);
+  if (caminho === null) return false;
+  await nativo.salvarBinario(caminho, bytesDe(pronto));
+  return true;
+}
+
+/**
+ * Saves the document, shows it selected in its folder for the user to drag into the chat, and
+ * opens WhatsApp on the client's number with the message filled in.
+ */
+export async function enviarWhatsApp(documento: DocumentoPendente): Promise<void> {
+  const pronto = await documento;
+  const caminho = await salvarNaPasta(pronto);
+  await mostrarNaPasta([caminho]);
+  const cliente = pronto.cliente;
+  const numero = telefoneWhatsApp(cliente ? cliente.whatsapp || cliente.telefone : '');
+  await abrirEndereco(`${CLIQUE_PARA_CONVERSAR}${numero}?text=${encodeURIComponent(pronto.resumo)}`);
+}
