@@ -16,6 +16,15 @@ struct Ativo {
   std::size_t tamanho;       // length once decompressed
 };
 
+// Content-Security-Policy sent with every carried file, by the window and by the
+// loopback server alike: only the page's own origin, plus the data: and blob:
+// URLs that images, fonts and generated PDFs use.
+inline constexpr std::string_view politica_de_conteudo =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob:; "
+    "frame-src 'self' data: blob:; worker-src 'self' blob:; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
 // The table the build generated from the UI's output folder, sorted by path.
 std::span<const Ativo> ativos_carregados();
 

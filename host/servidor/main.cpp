@@ -33,12 +33,6 @@ using namespace quintabel;
 
 namespace {
 
-constexpr const char* politica_de_conteudo =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob:; "
-    "frame-src 'self' data: blob:; worker-src 'self' blob:; object-src 'none'; base-uri 'none'; "
-    "form-action 'none'; frame-ancestors 'none'";
-
 struct Opcoes {
   fs::path dados;
   fs::path documentos;
@@ -207,7 +201,7 @@ int main(int argc, char** argv) {
         resposta.set_content(falha.texto, "text/plain; charset=utf-8");
         return;
       }
-      resposta.set_header("Content-Security-Policy", politica_de_conteudo);
+      resposta.set_header("Content-Security-Policy", std::string(politica_de_conteudo));
       resposta.set_header("X-Content-Type-Options", "nosniff");
       resposta.set_header("Cache-Control", "no-store");
       if (ativo->caminho == "/index.html") despachante.enfileirar([&roteador] { roteador.pagina_carregada(); });

@@ -72,7 +72,9 @@ TEST(Ativos, PaginaCarregadaPeloBuild) {
 
   for (const auto& ativo : ativos_carregados()) {
     EXPECT_EQ(descomprimir(ativo).size(), ativo.tamanho) << ativo.caminho;
-    if (ativo.caminho.ends_with(".js")) EXPECT_EQ(ativo.tipo, "text/javascript; charset=utf-8");
+    if (ativo.caminho.ends_with(".js")) {
+      EXPECT_EQ(ativo.tipo, "text/javascript; charset=utf-8");
+    }
   }
   EXPECT_FALSE(procurar_ativo("/nao-existe.js"));
 }

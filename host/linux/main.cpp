@@ -1,0 +1,61 @@
+// Quintabel on the Linux desktop: one GTK window with the carried page in a
+// WebKitGTK view, the page's requests answered by the router.
+
+#include <gtk/gtk.h>
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "janela.hpp"
+#include "nucleo/roteador.hpp"
+#include "plataforma_gtk.hpp"
+
+namespace fs = std::filesystem;
+using namespace quintabel;
+
+namespace {
+
+constexpr const char* id_aplicacao = "br.com.quintabel.app";
+
+// Data in $XDG_CONFIG_HOME/<id> (default ~/.config/<id>); documents in the
+// XDG documents folder, or ~/Documents where none is configured.
+Pastas pastas_do_usuario() {
+  const char* documentos = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  return Pastas{fs::path(g_get_user_config_dir()) / id_aplicacao,
+                documentos != nullptr ? fs::path(documentos) : fs::path(g_get_home_dir()) / "Documents"};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> argumentos(argv, argv + argc);
+  g_set_prgname(id_aplicacao);
+  g_set_application_name("Quintabel");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::cerr << "erro ao iniciar o Quintabel: não há tela gráfica disponível "
+                 "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis).\n";
+    return 1;
+  }
+
+  PlataformaGtk plataforma(argumentos);
+  std::optional<Roteador> roteador;
+  std::optional<Janela> janela;
+  try {
+    roteador.emplace(pastas_do_usuario(), plataforma);
+    janela.emplace(*roteador, plataforma);
+  } catch (const std::exception& e) {
+    std::cerr << "erro ao iniciar o Quintabel\n" << e.what() << '\n';
+    return 1;
+  }
+
+  roteador->ao_iniciar();
+  janela->mostrar();
+  gtk_main();
+  janela.reset();
+  roteador->encerrar();
+  return 0;
+}
