@@ -19,7 +19,7 @@ export function Moldura() {
   }, []);
 
   useEffect(() => {
-    conteudo.current?.scrollTo({ top: 0 });
+    if (conteudo.current) conteudo.current.scrollTop = 0;
     let vigente = true;
     void lerEmpresa().then((empresa) => {
       if (vigente) setNomeEmpresa(empresa?.nome ?? '');

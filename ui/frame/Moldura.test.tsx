@@ -1,0 +1,62 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { lerEmpresa } from '../data/banco';
+import { EMPRESA_VAZIA } from '../settings/empresaVazia';
+import { Moldura } from './Moldura';
+import { itemAtivo } from './navegacao';
+import { ProvedorInterface } from './ProvedorInterface';
+import { identidadeTela } from './rotas';
+
+vi.mock('../data/banco', () => ({ lerEmpresa: vi.fn(), registrarLog: vi.fn() }));
+
+afterEach(cleanup);
+
+describe('Moldura', () => {
+  it('shows the company name whole as a tooltip and reads it again on every navigation', async () => {
+    const longo = 'Comércio de Materiais de Construção e Ferragens Irmãos Albuquerque';
+    vi.mocked(lerEmpresa).mockResolvedValue({ ...EMPRESA_VAZIA, nome: longo });
+    const usuario = userEvent.setup();
+    render(
+      <ProvedorInterface>
+        <Moldura />
+      </ProvedorInterface>,
+    );
+    const nome = await screen.findByText(longo);
+    expect(nome.title).toBe(longo);
+    expect(screen.getByRole('button', { current: 'page' }).textContent).toBe('Painel');
+
+    vi.mocked(lerEmpresa).mockResolvedValue({ ...EMPRESA_VAZIA, nome: 'Outro nome' });
+    await usuario.click(screen.getByRole('button', { name: 'Painel' }));
+    await screen.findByText('Outro nome');
+
+    await usuario.click(screen.getByRole('button', { name: 'Configurações' }));
+    expect(screen.getAllByRole('button', { current: 'page' }).map((b) => b.textContent)).toEqual(['Configurações']);
+  });
+});
+
+describe('navigation rules', () => {
+  it.each([
+    ['venda-form', 'vendas'],
+    ['venda', 'vendas'],
+    ['orcamento-form', 'orcamentos'],
+    ['despesa-form', 'despesas'],
+    ['configuracoes', 'configuracoes'],
+    ['clientes', 'clientes'],
+  ] as const)('%s lights %s', (pagina, item) => {
+    expect(itemAtivo(pagina)).toBe(item);
+  });
+
+  it('keeps a screen while its identity holds and makes it afresh when it changes', () => {
+    const mesma = (a: Parameters<typeof identidadeTela>[0], b: typeof a) => identidadeTela(a) === identidadeTela(b);
+    expect(mesma({ pagina: 'vendas' }, { pagina: 'vendas', clienteId: 3 })).toBe(true);
+    expect(mesma({ pagina: 'venda-form', id: 1 }, { pagina: 'venda-form', id: 1 })).toBe(true);
+    expect(mesma({ pagina: 'venda-form', id: 1 }, { pagina: 'venda-form', id: 2 })).toBe(false);
+    expect(mesma({ pagina: 'venda-form', orcamentoId: 4 }, { pagina: 'venda-form' })).toBe(false);
+    expect(mesma({ pagina: 'venda-form', id: 4 }, { pagina: 'venda-form', orcamentoId: 4 })).toBe(false);
+    expect(mesma({ pagina: 'venda', id: 1 }, { pagina: 'venda', id: 2 })).toBe(false);
+    expect(mesma({ pagina: 'despesa-form' }, { pagina: 'despesa-form', id: 2 })).toBe(false);
+    expect(mesma({ pagina: 'orcamento-form', id: 5 }, { pagina: 'despesa-form', id: 5 })).toBe(false);
+  });
+});
