@@ -1,8 +1,10 @@
 // Quintabel on the Linux desktop: one GTK window with the carried page in a
 // WebKitGTK view, the page's requests answered by the router.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "contorno_dmabuf.hpp"
 #include "janela.hpp"
 #include "nucleo/roteador.hpp"
 #include "plataforma_gtk.hpp"
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  contorno_dmabuf::aplicar_se_preciso();
+
   PlataformaGtk plataforma(argumentos);
   std::optional<Roteador> roteador;
   std::optional<Janela> janela;
@@ -50,6 +55,15 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "erro ao iniciar o Quintabel\n" << e.what() << '\n';
     return 1;
+  }
+
+  // A session that ends or a `kill` closes the window as the user would, so
+  // the pool still checkpoints and closes the database.
+  for (const int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(sinal, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
   }
 
   roteador->ao_iniciar();
