@@ -229,6 +229,15 @@ describe('total lines, observations, signature and footer', () => {
     }
   });
 
+  it('moves a label left of a value too wide for its 40 mm', () => {
+    const doc = novoDocumento();
+    linhaTotal(doc, 100, 'Pagamento', 'Parcelado (12x) · Cartão de crédito');
+    const pdf = lerPdf(doc);
+    const valor = achar(pdf, 1, 'Parcelado (12x) · Cartão de crédito');
+    expect(valor.x1).toBeCloseTo(195, NA_LARGURA);
+    expect(achar(pdf, 1, 'Pagamento').x1).toBeLessThan(valor.x0 - 2);
+  });
+
   it('draws nothing for blank observations and the heading with the lines otherwise', () => {
     const doc = novoDocumento();
     expect(blocoObservacoes(doc, 100, '  \n \n ')).toBe(100);

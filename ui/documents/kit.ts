@@ -23,6 +23,9 @@ export const MM_POR_PONTO = 25.4 / 72;
 /** 40 pt: the room a table keeps free at the top and bottom of every page it breaks across. */
 const MARGEM_TABELA = 40 * MM_POR_PONTO;
 
+/** Least gap between a total line's label and its value. */
+const ESPACO_DO_ROTULO = 4;
+
 export type Estilo = 'normal' | 'bold';
 
 export function fonte(doc: jsPDF, estilo: Estilo, tamanho: number, cor: Cor): void {
@@ -240,7 +243,10 @@ export function tabelaItens(doc: jsPDF, y: number, itens: Item[]): number {
 export function linhaTotal(doc: jsPDF, y: number, rotulo: string, valor: string, negrito = false): number {
   if (negrito) fonte(doc, 'bold', 11, COR_TEXTO);
   else fonte(doc, 'normal', 9, COR_SUAVE);
-  escrever(doc, rotulo, DIREITA - 40, y, { alinhar: 'right' });
+  // A value wider than its 40 mm (such as "Parcelado (12x) · Cartão de crédito") pushes its
+  // label to the left instead of printing over it.
+  const fimDoRotulo = Math.min(DIREITA - 40, DIREITA - doc.getTextWidth(paraWinAnsi(valor)) - ESPACO_DO_ROTULO);
+  escrever(doc, rotulo, fimDoRotulo, y, { alinhar: 'right' });
   escrever(doc, valor, DIREITA, y, { alinhar: 'right' });
   return y + (negrito ? 7 : 5.5);
 }

@@ -185,3 +185,18 @@ export function mesmaCor(lida: [number, number, number], esperada: [number, numb
 export function estiloDe(pdf: PdfLido, pagina: number, frase: string): EstiloTexto | undefined {
   return pdf.estilos[pagina - 1]?.find((estilo) => estilo.texto.replace(/\u00a0/g, ' ').includes(frase));
 }
+
+/** The words of a page lying on a baseline, left to right: one visual row of a table. */
+export function fileiraNaAltura(pdf: PdfLido, pagina: number, base: number): string {
+  return (pdf.paginas[pagina - 1] ?? [])
+    .flat()
+    .filter((palavra) => Math.abs(palavra.base - base) < 0.3)
+    .sort((a, b) => a.x0 - b.x0)
+    .map((palavra) => palavra.texto)
+    .join(' ');
+}
+
+/** The visual row in which a phrase appears once. */
+export function fileiraDe(pdf: PdfLido, pagina: number, frase: string): string {
+  return fileiraNaAltura(pdf, pagina, achar(pdf, pagina, frase).base);
+}
