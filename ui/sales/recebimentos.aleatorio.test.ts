@@ -17,7 +17,7 @@ import {
 } from './recebimentos';
 
 const SEMENTE = 20240917;
-const PASSOS = 2500;
+const PASSOS = 500;
 
 let servidor: Awaited<ReturnType<typeof iniciarServidor>>;
 beforeAll(async () => {

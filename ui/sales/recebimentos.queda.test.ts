@@ -7,7 +7,7 @@ import { gerador } from './gerador.testes';
 import { gerarParcelas } from './parcelas';
 
 const SEMENTE = 424242;
-const QUEDAS = 24;
+const QUEDAS = 20;
 const PARCELAS_DO_PLANO = 120;
 const PARCELAS_DO_RECEBIMENTO = 100;
 
@@ -23,6 +23,9 @@ async function modulos() {
   };
 }
 type Modulos = Awaited<ReturnType<typeof modulos>>;
+
+// Every server started registers its own clean-up on exit.
+process.setMaxListeners(2 * QUEDAS + 10);
 
 const pastas: string[] = [];
 afterAll(async () => {

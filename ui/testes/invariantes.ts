@@ -17,25 +17,30 @@ const TOLERANCIA = 0.005;
 export async function violacoes(consulta: Consulta): Promise<string[]> {
   const erros: string[] = [];
 
-  const recebimentos = await consulta<{ id: number; valor: number; alocado: number }>(
-    'SELECT r.id, r.valor, COALESCE((SELECT SUM(rp.valor) FROM recebimento_parcelas rp WHERE rp.recebimento_id = r.id), 0) AS alocado FROM recebimentos r',
-  );
+  const [recebimentos, parcelas, orfas] = await Promise.all([
+    consulta<{ id: number; valor: number; alocado: number }>(
+      'SELECT r.id, r.valor, COALESCE((SELECT SUM(rp.valor) FROM recebimento_parcelas rp WHERE rp.recebimento_id = r.id), 0) AS alocado FROM recebimentos r',
+    ),
+    consulta<{
+      id: number;
+      valor: number;
+      status: string;
+      data_pagamento: string | null;
+      pago: number;
+      ultima: string | null;
+    }>(
+      'SELECT p.id, p.valor, p.status, p.data_pagamento, COALESCE(SUM(rp.valor), 0) AS pago, MAX(r.data) AS ultima FROM parcelas p LEFT JOIN recebimento_parcelas rp ON rp.parcela_id = p.id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id GROUP BY p.id',
+    ),
+    consulta<{ id: number; parcela_id: number; recebimento_id: number }>(
+      'SELECT rp.id, rp.parcela_id, rp.recebimento_id FROM recebimento_parcelas rp LEFT JOIN parcelas p ON p.id = rp.parcela_id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id WHERE p.id IS NULL OR r.id IS NULL',
+    ),
+  ]);
+
   for (const r of recebimentos) {
     if (Math.abs(r.valor - r.alocado) > TOLERANCIA) {
       erros.push(`recebimento ${r.id}: valor ${r.valor}, alocado ${r.alocado}`);
     }
   }
-
-  const parcelas = await consulta<{
-    id: number;
-    valor: number;
-    status: string;
-    data_pagamento: string | null;
-    pago: number;
-    ultima: string | null;
-  }>(
-    'SELECT p.id, p.valor, p.status, p.data_pagamento, COALESCE(SUM(rp.valor), 0) AS pago, MAX(r.data) AS ultima FROM parcelas p LEFT JOIN recebimento_parcelas rp ON rp.parcela_id = p.id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id GROUP BY p.id',
-  );
   for (const p of parcelas) {
     const quitada = p.pago >= p.valor - TOLERANCIA;
     const esperado = quitada ? { status: 'pago', data: p.ultima } : { status: 'pendente', data: null };
@@ -48,10 +53,6 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
       );
     }
   }
-
-  const orfas = await consulta<{ id: number; parcela_id: number; recebimento_id: number }>(
-    'SELECT rp.id, rp.parcela_id, rp.recebimento_id FROM recebimento_parcelas rp LEFT JOIN parcelas p ON p.id = rp.parcela_id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id WHERE p.id IS NULL OR r.id IS NULL',
-  );
   for (const a of orfas) {
     erros.push(`alocação ${a.id}: parcela ${a.parcela_id} ou recebimento ${a.recebimento_id} não existe`);
   }
