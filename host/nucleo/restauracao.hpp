@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quintabel {
+
+// Database restore (Part 1.4, with the mends of issue 2).
+
+// Checks that `origem` is a usable backup of this application: SQLite opens it
+// read-only, PRAGMA quick_check answers ok, and it holds the `_migrations`
+// ledger or the application's tables. Throws Falha "Não foi possível ler o
+// backup: " + reason (system error text for a file that cannot be read).
+void verificar_backup(const std::filesystem::path& origem);
+
+// Checks `origem` and copies it to restaurar.db in `pasta` (temporary file +
+// rename). Throws Falha; nothing is staged when it fails.
+void preparar_restauracao(const std::filesystem::path& pasta, const std::filesystem::path& origem);
+
+// Start step: when restaurar.db exists, keeps the current database (with what
+// was only in its WAL) as antes_da_restauracao.db, removes the checkpointed
+// -wal and -shm and renames restaurar.db over quintabel.db. If the old
+// database cannot be checkpointed the swap waits for a later start; if the
+// rename fails the old database stays. Reports nothing.
+void concluir_restauracao(const std::filesystem::path& pasta);
+
+// "389120 bytes", or "não existe" when the file's metadata cannot be read.
+std::string descrever_tamanho(const std::filesystem::path& arquivo);
+
+// "programa iniciado, versão 1.1.1; banco <path> (<size>; wal <size>)".
+std::string linha_de_inicio(const std::filesystem::path& pasta);
+
+}  // namespace quintabel
