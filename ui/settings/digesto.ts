@@ -16,7 +16,7 @@ function paraBase64(bytes: Uint8Array): string {
   return btoa(String.fromCharCode(...bytes));
 }
 
-function deBase64(texto: string): Uint8Array {
+function deBase64(texto: string): Uint8Array<ArrayBuffer> {
   return Uint8Array.from(atob(texto), (c) => c.charCodeAt(0));
 }
 
@@ -58,7 +58,7 @@ export async function conferirDigesto(texto: string, guardado: string): Promise<
   let sal: Uint8Array<ArrayBuffer>;
   let esperado: Uint8Array;
   try {
-    sal = new Uint8Array(deBase64(partes[2]));
+    sal = deBase64(partes[2]);
     esperado = deBase64(partes[3]);
   } catch {
     return false;
