@@ -160,13 +160,15 @@ export function linhasDoCliente(cliente: Cliente | undefined): string[] {
   );
 }
 
+/** What differs between the tables of the documents. */
 export interface Tabela {
   cabecalho: string[];
   linhas: string[][];
-  /** Every cell: size, padding. */
+  /** Font size and padding of every cell. */
   celulas: Partial<Styles>;
-  /** Head row: size. */
+  /** Font size of the head row. */
   tamanhoCabecalho: number;
+  /** Width and body alignment by column index. */
   colunas: Record<number, Partial<Styles>>;
   depoisDaCelula?: (dados: CellHookData) => void;
 }
