@@ -1,1 +1,263 @@
+// Restore: checking and staging a backup, completing it at start (with the
+// mends: WAL data in the safety copy, atomic swap), the start line, and the
+// whole flow through the router with a platform that restarts in-process.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "apoio.hpp"
+#include "diagnostico.hpp"
+#include "migracoes.hpp"
+#include "ponte_sql.hpp"
+#include "restauracao.hpp"
+
+namespace quintabel::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Quintabel database in WAL mode with one client per name.
+void criar_banco(const fs::path& arquivo, const std::vector<std::string>& clientes,
+                 const std::vector<Migracao>& set = migracoes_quintabel()) {
+  fs::create_directories(arquivo.parent_path());
+  auto db = abrir(arquivo);
+  configurar_conexao(db.get());
+  aplicar_migracoes(db.get(), set);
+  for (const auto& nome : clientes) executar_consulta(db.get(), "INSERT INTO clientes (nome) VALUES ($1)", {nome});
+}
+
+// Like criar_banco, then more clients written only to the -wal file (no
+// checkpoint, also not when the connection closes), as after a crash.
+void criar_banco_com_wal(const fs::path& arquivo, const std::vector<std::string>& no_arquivo,
+                         const std::vector<std::string>& so_no_wal) {
+  criar_banco(arquivo, no_arquivo);
+  auto db = abrir(arquivo);
+  configurar_conexao(db.get());
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  executar_sql(db.get(), "PRAGMA wal_autocheckpoint = 0");
+  for (const auto& nome : so_no_wal) executar_consulta(db.get(), "INSERT INTO clientes (nome) VALUES ($1)", {nome});
+}
+
+std::vector<std::string> clientes_de(const fs::path& arquivo) {
+  std::vector<std::string> nomes;
+  auto db = abrir(arquivo);
+  for (const auto& linha : consultar(db.get(), "SELECT nome FROM clientes ORDER BY id"))
+    nomes.push_back(linha["nome"].get<std::string>());
+  return nomes;
+}
+
+// The clients of the main file alone, without its WAL.
+std::vector<std::string> clientes_sem_wal(const fs::path& arquivo, const fs::path& rascunho) {
+  fs::create_directories(rascunho);
+  fs::copy_file(arquivo, rascunho / "so.db", fs::copy_options::overwrite_existing);
+  return clientes_de(rascunho / "so.db");
+}
+
+std::string falha_de_preparar(const fs::path& pasta, const fs::path& origem) {
+  try {
+    preparar_restauracao(pasta, origem);
+  } catch (const Falha& f) {
+    return f.texto;
+  }
+  return "<sem falha>";
+}
+
+using Nomes = std::vector<std::string>;
+
+TEST(Tamanho, BytesOuNaoExiste) {
+  PastaTemporaria pasta;
+  escrever(pasta / "q.db", std::string(389120, 'x'));
+  EXPECT_EQ(descrever_tamanho(pasta / "q.db"), "389120 bytes");
+  escrever(pasta / "vazio", "");
+  EXPECT_EQ(descrever_tamanho(pasta / "vazio"), "0 bytes");
+  EXPECT_EQ(descrever_tamanho(pasta / "nada"), "não existe");
+  EXPECT_EQ(linha_de_inicio(pasta.caminho()),
+            "programa iniciado, versão 1.1.1; banco " + (pasta / "quintabel.db").string() + " (não existe; wal não existe)");
+}
+
+TEST(PrepararRestauracao, SoAceitaUmBackupDoQuintabel) {
+  PastaTemporaria pasta;
+  const auto dados = pasta / "dados";
+  fs::create_directories(dados);
+  const std::string prefixo = "Não foi possível ler o backup: ";
+  const std::string nao_e = prefixo + "o arquivo escolhido não é um backup do Quintabel.";
+
+  escrever(pasta / "texto.db", "isto não é um banco de dados SQLite, só texto comprido o bastante para o cabeçalho");
+  escrever(pasta / "vazio.db", "");
+  {
+    auto outro = abrir(pasta / "outro.db");
+    executar_sql(outro.get(), "CREATE TABLE fotos (x)");
+  }
+  criar_banco(pasta / "danificado.db", {"a"});
+  {
+    // Overwrite the pages after the first with garbage.
+    std::string bytes = ler(pasta / "danificado.db");
+    for (std::size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    escrever(pasta / "danificado.db", bytes);
+  }
+  fs::create_directories(pasta / "uma_pasta.db");
+
+  const std::vector<std::pair<fs::path, std::string>> casos = {
+      {pasta / "texto.db", nao_e},
+      {pasta / "vazio.db", nao_e},
+      {pasta / "outro.db", nao_e},
+      {pasta / "uma_pasta.db", nao_e},
+      {pasta / "danificado.db", prefixo + "o arquivo está danificado"},
+      {pasta / "nao-existe.db", prefixo + "No such file or directory (os error 2)"},
+  };
+  for (const auto& [origem, esperado] : casos) {
+    EXPECT_EQ(falha_de_preparar(dados, origem).rfind(esperado, 0), 0u) << origem << " → " << falha_de_preparar(dados, origem);
+    EXPECT_FALSE(fs::exists(dados / "restaurar.db")) << origem;
+  }
+  EXPECT_EQ(fs::directory_iterator(dados), fs::directory_iterator());  // nothing at all left behind
+  EXPECT_FALSE(fs::exists(pasta / "texto.db-wal"));
+  EXPECT_FALSE(fs::exists(pasta / "texto.db-shm"));
+}
+
+TEST(PrepararRestauracao, CopiaUmBackupFeitoComVacuumInto) {
+  PastaTemporaria pasta;
+  criar_banco(pasta / "origem" / "quintabel.db", {"Ana", "Bia"});
+  {
+    auto db = abrir(pasta / "origem" / "quintabel.db");
+    executar_consulta(db.get(), "VACUUM INTO $1", {(pasta / "backup.db").string()});
+  }
+  // Also a version-1 backup (the ledger and tables of script 1 only).
+  criar_banco(pasta / "v1" / "quintabel.db", {"Velho"}, {migracoes_quintabel()[0]});
+
+  const auto dados = pasta / "dados";
+  fs::create_directories(dados);
+  escrever(dados / "restaurar.db", "preparo anterior");
+  preparar_restauracao(dados, pasta / "backup.db");
+  EXPECT_EQ(ler(dados / "restaurar.db"), ler(pasta / "backup.db"));
+  EXPECT_FALSE(fs::exists(pasta / "backup.db-wal"));
+  preparar_restauracao(dados, pasta / "v1" / "quintabel.db");
+  EXPECT_EQ(ler(dados / "restaurar.db"), ler(pasta / "v1" / "quintabel.db"));
+}
+
+TEST(ConcluirRestauracao, SemRestaurarDbNadaMuda) {
+  PastaTemporaria pasta;
+  criar_banco(pasta / "quintabel.db", {"Ana"});
+  const auto antes = ler(pasta / "quintabel.db");
+  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(ler(pasta / "quintabel.db"), antes);
+  EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db"));
+}
+
+TEST(ConcluirRestauracao, CopiaDeSegurancaIncluiOQueSoEstavaNoWal) {
+  PastaTemporaria pasta;
+  criar_banco_com_wal(pasta / "quintabel.db", {"Ana"}, {"Bia", "Caio"});
+  ASSERT_GT(fs::file_size(pasta / "quintabel.db-wal"), 0u);
+  ASSERT_EQ(clientes_sem_wal(pasta / "quintabel.db", pasta / "rascunho"), Nomes{"Ana"});  // precondition
+
+  criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
+  fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
+  concluir_restauracao(pasta.caminho());
+
+  EXPECT_FALSE(fs::exists(pasta / "restaurar.db"));
+  EXPECT_FALSE(fs::exists(pasta / "quintabel.db-wal"));
+  EXPECT_FALSE(fs::exists(pasta / "quintabel.db-shm"));
+  EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db.tmp"));
+  EXPECT_EQ(clientes_sem_wal(pasta / "antes_da_restauracao.db", pasta / "rascunho"), (Nomes{"Ana", "Bia", "Caio"}));
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
+}
+
+TEST(ConcluirRestauracao, RenomeacaoQueFalhaMantemOBancoAntigoInteiro) {
+  PastaTemporaria pasta;
+  criar_banco_com_wal(pasta / "quintabel.db", {"Ana"}, {"Bia"});
+  fs::create_directories(pasta / "restaurar.db" / "algo");  // cannot be renamed over a file
+  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), (Nomes{"Ana", "Bia"}));
+  EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), (Nomes{"Ana", "Bia"}));
+}
+
+TEST(ConcluirRestauracao, SemBancoAtualSoRenomeia) {
+  PastaTemporaria pasta;
+  criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
+  fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
+  concluir_restauracao(pasta.caminho());
+  EXPECT_FALSE(fs::exists(pasta / "restaurar.db"));
+  EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db"));
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
+}
+
+TEST(ConcluirRestauracao, BancoAtualIlegivelEhGuardadoComoEsta) {
+  PastaTemporaria pasta;
+  escrever(pasta / "quintabel.db", "lixo que não é banco");
+  escrever(pasta / "quintabel.db-wal", "wal sem sentido");
+  criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
+  fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
+  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(ler(pasta / "antes_da_restauracao.db"), "lixo que não é banco");
+  EXPECT_FALSE(fs::exists(pasta / "quintabel.db-wal"));
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
+}
+
+TEST(ConcluirRestauracao, SegundaRestauracaoSubstituiACopiaDeSeguranca) {
+  PastaTemporaria pasta;
+  criar_banco(pasta / "quintabel.db", {"Primeiro"});
+  criar_banco(pasta / "b" / "1.db", {"Segundo"});
+  criar_banco(pasta / "b" / "2.db", {"Terceiro"});
+  fs::copy_file(pasta / "b" / "1.db", pasta / "restaurar.db");
+  concluir_restauracao(pasta.caminho());
+  fs::copy_file(pasta / "b" / "2.db", pasta / "restaurar.db");
+  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), Nomes{"Segundo"});
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Terceiro"});
+}
+
+// ---------------------------------------------------------------------------
+
+class RestauracaoPeloRoteador : public ::testing::Test {
+ protected:
+  PastaTemporaria pasta;
+  PlataformaFalsa plataforma;
+  Roteador roteador{pasta.pastas(), plataforma};
+  const std::string BANCO{BANCO_QUINTABEL};
+
+  Json sql(const std::string& op, const std::string& query, const Json& valores = Json::array()) {
+    return valor_de(pedir(roteador, Json{{"tipo", "sql"}, {"op", op}, {"db", BANCO}, {"query", query}, {"values", valores}}));
+  }
+  Resposta restaurar(const fs::path& origem) {
+    return pedir(roteador, Json{{"tipo", "comando"}, {"nome", "restaurar_backup"}, {"args", {{"origem", origem.string()}}}});
+  }
+};
+
+TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
+  roteador.ao_iniciar();
+  EXPECT_EQ(valor_de(pedir(roteador, Json{{"tipo", "sql"}, {"op", "load"}, {"db", BANCO}})), BANCO);
+  sql("execute", "INSERT INTO clientes (nome) VALUES ($1)", {"Atual"});
+  // A version-1 backup: the migrations bring it up to date after the restart.
+  criar_banco(pasta / "backup" / "v1.db", {"Do backup"}, {migracoes_quintabel()[0]});
+
+  EXPECT_EQ(valor_de(restaurar(pasta / "backup" / "v1.db")), nullptr);
+  EXPECT_EQ(plataforma.reinicios, 1);
+  const auto dados = pasta.pastas().dados;
+  EXPECT_FALSE(fs::exists(dados / "restaurar.db"));
+  EXPECT_EQ(clientes_de(dados / "antes_da_restauracao.db"), Nomes{"Atual"});
+  EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Do backup"}])");
+  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":2}])");
+  const auto log = ler(dados / "diagnostico.log");
+  EXPECT_NE(log.find("programa iniciado, versão 1.1.1; banco " + (dados / "quintabel.db").string() +
+                     " (não existe; wal não existe)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("; banco " + (dados / "quintabel.db").string() + " (" +
+                     std::to_string(fs::file_size(pasta / "backup" / "v1.db")) + " bytes; wal não existe)"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(RestauracaoPeloRoteador, ArquivoQueNaoEhBackupNaoTocaNosDados) {
+  sql("execute", "INSERT INTO clientes (nome) VALUES ($1)", {"Atual"});
+  escrever(pasta / "foto.jpg", std::string(2048, '\xff'));
+  EXPECT_EQ(falha_de(restaurar(pasta / "foto.jpg")),
+            "Não foi possível ler o backup: o arquivo escolhido não é um backup do Quintabel.");
+  EXPECT_EQ(falha_de(restaurar(pasta / "sumiu.db")),
+            "Não foi possível ler o backup: No such file or directory (os error 2)");
+  EXPECT_EQ(plataforma.reinicios, 0);
+  EXPECT_FALSE(fs::exists(pasta.pastas().dados / "restaurar.db"));
+  EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Atual"}])");
+}
+
+}  // namespace
+}  // namespace quintabel::teste
