@@ -134,23 +134,23 @@ bool esquema_permitido(const std::string& endereco) {
   return esquema == "http" || esquema == "https" || esquema == "mailto" || esquema == "tel";
 }
 
-// True when `caminho`, made canonical (links and ".." resolved), lies strictly
-// inside the canonical `area`.
-bool dentro_da_area(const fs::path& caminho, const fs::path& area) {
+// `caminho` made canonical (links and ".." resolved) when it lies strictly
+// inside the canonical `area`; nothing otherwise.
+std::optional<fs::path> dentro_da_area(const fs::path& caminho, const fs::path& area) {
   std::error_code erro;
   const fs::path a = fs::weakly_canonical(area, erro);
-  if (erro) return false;
+  if (erro) return std::nullopt;
   const fs::path c = fs::weakly_canonical(fs::absolute(caminho, erro), erro);
-  if (erro) return false;
+  if (erro) return std::nullopt;
   auto ia = a.begin();
   auto ic = c.begin();
   for (; ia != a.end(); ++ia, ++ic) {
     if (ia->empty()) continue;  // trailing separator of the area
-    if (ic == c.end() || *ia != *ic) return false;
+    if (ic == c.end() || *ia != *ic) return std::nullopt;
   }
   for (; ic != c.end(); ++ic)
-    if (!ic->empty()) return true;
-  return false;
+    if (!ic->empty()) return c;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -219,11 +219,11 @@ struct Roteador::Impl {
       return nullptr;
     }
     if (op == "abrir_arquivo") {
-      const auto caminho = args.texto("caminho");
-      if (!dentro_da_area(caminho, area_documentos(pastas)))
+      const auto canonico = dentro_da_area(args.texto("caminho"), area_documentos(pastas));
+      if (!canonico)
         throw Falha{"arquivo não permitido: só são abertos arquivos dentro de " +
                     texto_de_caminho(area_documentos(pastas))};
-      plataforma.abrir_arquivo(caminho);
+      plataforma.abrir_arquivo(canonico->string());  // the path that was checked is the one opened
       return nullptr;
     }
     if (op == "mostrar_na_pasta") {
@@ -332,6 +332,8 @@ void Roteador::tratar(std::string_view pedido, Responder responder) {
   auto respondido = std::make_shared<std::atomic<bool>>(false);
   Responder uma_vez = [respondido, responder](Resposta r) {
     if (respondido->exchange(true)) return;
+    // Failure texts may quote bytes from SQL or paths; the page gets valid UTF-8.
+    if (auto* f = std::get_if<Falha>(&r)) f->texto = utf8_valido(f->texto);
     responder(std::move(r));
   };
   try {

@@ -157,6 +157,9 @@ TEST_F(Roteamento, PoliticaDeAcessoDoShell) {
     }
   }
   plataforma.chamadas.clear();
+  pedido(abrir_arquivo(area / "Recibos" / ".." / "Recibos" / "r.pdf"));
+  EXPECT_EQ(plataforma.chamadas, std::vector<std::string>{"abrir_arquivo " + (area / "Recibos" / "r.pdf").string()});
+  plataforma.chamadas.clear();
   pedido(endereco("javascript:alert(1)"));
   EXPECT_TRUE(plataforma.chamadas.empty());
   EXPECT_EQ(falha_de(pedido(endereco("file:///etc/passwd"))),
