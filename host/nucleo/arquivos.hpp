@@ -9,7 +9,7 @@
 
 namespace quintabel {
 
-// Host file commands (Part 1.2). Each throws Falha with the text the page shows.
+// Host file commands. Each throws Falha with the text the page shows.
 
 // Creates the missing folders, writes `dados` to a temporary file in the same
 // folder and renames it over `caminho`: a failed write leaves the old file whole.

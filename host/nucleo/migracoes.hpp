@@ -20,7 +20,7 @@ const std::vector<Migracao>& migracoes_quintabel();
 // SHA-384 of the text, 48 bytes.
 std::string sha384(const std::string& texto);
 
-// Migration runner with the `_migrations` ledger (Part 1.5): creates the
+// Migration runner with the `_migrations` ledger: creates the
 // ledger, refuses a failed, unknown or altered applied version, then applies
 // each pending script in its own transaction. Throws Falha with the reason.
 // Returns the highest applied version.

@@ -27,7 +27,7 @@ enum class Declarado { nenhum, inteiro, real, texto, booleano, blob };
 
 bool contem(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
 
-// Declared column type → how its values reach the page (Part 1.5).
+// Declared column type → how its values reach the page.
 Declarado classificar(const char* decl) {
   if (!decl) return Declarado::nenhum;
   std::string t(decl);

@@ -18,7 +18,7 @@ namespace quintabel {
 // The one connection string the program uses: quintabel.db in the data folder.
 inline constexpr std::string_view BANCO_QUINTABEL = "sqlite:quintabel.db";
 
-// The SQL bridge (Part 1.5 plus the transactions of ARQUITETURA.md §5).
+// The SQL bridge, with transactions pinned to one pooled connection.
 //
 // A pool of worker threads, each owning at most one connection to
 // quintabel.db. Every public method returns at once; the Responder is called

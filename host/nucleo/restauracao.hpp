@@ -5,7 +5,7 @@
 
 namespace quintabel {
 
-// Database restore (Part 1.4, with the mends of issue 2).
+// Database restore: staged by a command, completed at the next start.
 
 // Checks that `origem` is a usable backup of this application: SQLite opens it
 // read-only, PRAGMA quick_check answers ok, and it holds the `_migrations`

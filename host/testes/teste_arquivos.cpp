@@ -1,4 +1,4 @@
-// Host file commands (Part 1.2) and the data folder.
+// Host file commands and the data folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-// The migration runner and the two scripts of Part 2.1.
+// The migration runner and the two schema scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
