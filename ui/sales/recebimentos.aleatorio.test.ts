@@ -17,7 +17,7 @@ import {
 } from './recebimentos';
 
 const SEMENTE = 20240917;
-const PASSOS = 500;
+const PASSOS = 2000;
 
 let servidor: Awaited<ReturnType<typeof iniciarServidor>>;
 beforeAll(async () => {
@@ -168,4 +168,4 @@ it(`keeps the books straight over ${PASSOS} mixed operations (seed ${SEMENTE})`,
   expect(alcance?.pagas).toBeGreaterThan(0);
   expect(alcance?.parciais).toBeGreaterThan(0);
   expect(alcance?.compartilhados).toBeGreaterThan(0);
-}, 120_000);
+}, 600_000);
