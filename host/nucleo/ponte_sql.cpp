@@ -211,6 +211,11 @@ Json selecionar_linhas(sqlite3* db, const std::string& query, const Json& valore
 
 namespace {
 
+// A statement outside a transaction must not leave one open on a pooled connection.
+void sem_transacao_pendente(sqlite3* db) {
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 struct Trabalhador;
 using Fazer = std::function<Json(Trabalhador&)>;
 
@@ -347,6 +352,29 @@ struct PonteSql::Impl {
     responder_com(responder, Falha{"transação desconhecida ou já encerrada: " + tx});
   }
 
+  // Inside a transaction the statement runs on the worker that holds it;
+  // outside one, on any worker, and whatever the text opened there is undone.
+  void rodar(const std::optional<std::string>& tx, std::function<Json(sqlite3*)> consulta, Responder responder) {
+    if (tx) {
+      return na_transacao(
+          *tx, [this, consulta = std::move(consulta)](Trabalhador& t) { return consulta(conexao(t)); },
+          std::move(responder));
+    }
+    enfileirar(
+        [this, consulta = std::move(consulta)](Trabalhador& t) {
+          sqlite3* c = conexao(t);
+          try {
+            auto r = consulta(c);
+            sem_transacao_pendente(c);
+            return r;
+          } catch (...) {
+            sem_transacao_pendente(c);
+            throw;
+          }
+        },
+        std::move(responder));
+  }
+
   // Ends the transaction bookkeeping once SQLite has left it.
   void esquecer_se_encerrada(Trabalhador& t) {
     if (!t.conexao || sqlite3_get_autocommit(t.conexao.get())) {
@@ -392,11 +420,6 @@ std::optional<Falha> conferir_banco(const std::string& db) {
   return Falha{"conexão de banco não suportada: `" + db + "` (use " + std::string(BANCO_QUINTABEL) + ")"};
 }
 
-// A statement outside a transaction must not leave one open on a pooled connection.
-void sem_transacao_pendente(sqlite3* db) {
-  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
 PonteSql::PonteSql(Pastas pastas, std::vector<Migracao> migracoes, std::size_t conexoes)
@@ -431,25 +454,10 @@ void PonteSql::carregar(const std::string& db, Responder responder) {
 void PonteSql::executar(const std::string& db, std::string query, Json valores, std::optional<std::string> tx,
                         Responder responder) {
   if (auto f = conferir_banco(db)) return responder_com(responder, *f);
-  if (tx) {
-    return impl_->na_transacao(
-        *tx,
-        [this, query = std::move(query), valores = std::move(valores)](Trabalhador& t) {
-          return executar_consulta(impl_->conexao(t), query, valores);
-        },
-        std::move(responder));
-  }
-  impl_->enfileirar(
-      [this, query = std::move(query), valores = std::move(valores)](Trabalhador& t) {
-        sqlite3* c = impl_->conexao(t);
-        try {
-          auto r = executar_consulta(c, query, valores);
-          sem_transacao_pendente(c);
-          return r;
-        } catch (...) {
-          sem_transacao_pendente(c);
-          throw;
-        }
+  impl_->rodar(
+      tx,
+      [query = std::move(query), valores = std::move(valores)](sqlite3* c) {
+        return executar_consulta(c, query, valores);
       },
       std::move(responder));
 }
@@ -457,25 +465,10 @@ void PonteSql::executar(const std::string& db, std::string query, Json valores, 
 void PonteSql::selecionar(const std::string& db, std::string query, Json valores, std::optional<std::string> tx,
                           Responder responder) {
   if (auto f = conferir_banco(db)) return responder_com(responder, *f);
-  if (tx) {
-    return impl_->na_transacao(
-        *tx,
-        [this, query = std::move(query), valores = std::move(valores)](Trabalhador& t) {
-          return selecionar_linhas(impl_->conexao(t), query, valores);
-        },
-        std::move(responder));
-  }
-  impl_->enfileirar(
-      [this, query = std::move(query), valores = std::move(valores)](Trabalhador& t) {
-        sqlite3* c = impl_->conexao(t);
-        try {
-          auto r = selecionar_linhas(c, query, valores);
-          sem_transacao_pendente(c);
-          return r;
-        } catch (...) {
-          sem_transacao_pendente(c);
-          throw;
-        }
+  impl_->rodar(
+      tx,
+      [query = std::move(query), valores = std::move(valores)](sqlite3* c) {
+        return selecionar_linhas(c, query, valores);
       },
       std::move(responder));
 }
