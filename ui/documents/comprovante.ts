@@ -16,6 +16,7 @@ import {
   DIREITA,
   escrever,
   fonte,
+  fraseDeFecho,
   LARGURA_UTIL,
   linhaAssinatura,
   linhasDoCliente,
@@ -23,7 +24,6 @@ import {
   MARGEM,
   novoDocumento,
   numeroDocumento,
-  quebrarLinhas,
   rodapeDocumento,
 } from './kit';
 
@@ -113,10 +113,8 @@ export async function gerarComprovante(recebimentoId: number): Promise<Documento
   y = linhaTotal(doc, y, 'Saldo devedor restante', formatarMoeda(devido), true);
   y = blocoObservacoes(doc, y + 4, recebimento.observacao);
 
-  fonte(doc, 'normal', 9, COR_TEXTO);
   const declaracao = `Recebemos de ${recebimento.cliente} a importância de ${valor}, abatida conforme descrito acima.`;
-  escrever(doc, quebrarLinhas(doc, declaracao, LARGURA_UTIL), MARGEM, y + 6);
-  linhaAssinatura(doc, y + 6, empresa.nome);
+  linhaAssinatura(doc, fraseDeFecho(doc, y + 6, declaracao), empresa.nome);
   rodapeDocumento(doc, empresa);
 
   const situacao = devido > EPSILON ? ` Saldo restante: ${formatarMoeda(devido)}.` : ' Tudo quitado, obrigado!';

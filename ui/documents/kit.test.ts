@@ -8,6 +8,7 @@ import {
   COR_TEXTO,
   type Cor,
   cabecalhoDocumento,
+  fraseDeFecho,
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
@@ -246,6 +247,39 @@ describe('total lines, observations, signature and footer', () => {
     expect(acharTodos(pdf, 1, 'OBSERVAÇÕES').map((trecho) => trecho.base)).toEqual([expect.closeTo(150, NA_ALTURA)]);
     expect(achar(pdf, 1, 'Entregar pela manhã.').base).toBeCloseTo(155, NA_ALTURA);
     expect(achar(pdf, 1, 'Portão azul.').base).toBeCloseTo(158.65, NA_ALTURA);
+  });
+
+  it('moves totals, observations and a closing sentence that would run into the footer to a new page', () => {
+    const doc = novoDocumento();
+    expect(linhaTotal(doc, 276, 'Total', 'R$ 10,00', true)).toBe(283);
+    expect(linhaTotal(doc, 283, 'Pagamento', 'À vista')).toBe(25.5);
+    const linhas = ['Linha um', 'Linha dois', 'Linha três', 'Linha quatro', 'Linha cinco'];
+    const entrelinha = 1.15 * 9 * (25.4 / 72);
+    expect(blocoObservacoes(doc, 262, linhas.join('\n'))).toBeCloseTo(20 - 5 - 4 * entrelinha + 7 + 4.3 * 5);
+    expect(blocoObservacoes(doc, 277, 'Só uma linha')).toBeCloseTo(20 + 7 + 4.3);
+    const frase = `Recebemos de ${'Oficina Três Irmãos e '.repeat(8)}Filhos.`;
+    expect(fraseDeFecho(doc, 100, frase)).toBe(100);
+    expect(fraseDeFecho(doc, 278, frase)).toBe(20);
+    const pdf = lerPdf(doc);
+
+    expect(pdf.numeroPaginas).toBe(5);
+    for (const [texto, pagina, base] of [
+      ['Total', 1, 276],
+      ['Pagamento', 2, 20],
+      ['OBSERVAÇÕES', 2, 262],
+      ['Linha quatro', 2, 262 + 5 + 3 * entrelinha],
+      ['Linha cinco', 3, 20],
+      ['Só uma linha', 4, 25],
+    ] as const) {
+      expect(achar(pdf, pagina, texto).base).toBeCloseTo(base, NA_ALTURA);
+    }
+    expect(achar(pdf, 4, 'OBSERVAÇÕES').base).toBeCloseTo(20, NA_ALTURA);
+    expect(achar(pdf, 4, 'Recebemos de').base).toBeCloseTo(100, NA_ALTURA);
+    expect(achar(pdf, 5, 'Recebemos de').base).toBeCloseTo(20, NA_ALTURA);
+    expect(achar(pdf, 5, 'Filhos.').base).toBeCloseTo(20 + entrelinha, NA_ALTURA);
+    for (const pagina of pdf.paginas) {
+      expect(Math.max(...pagina.flat().map((palavra) => palavra.base))).toBeLessThanOrEqual(280 + 0.05);
+    }
   });
 
   it.each([

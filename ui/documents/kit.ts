@@ -23,6 +23,11 @@ export const MM_POR_PONTO = 25.4 / 72;
 /** 40 pt: the room a table keeps free at the top and bottom of every page it breaks across. */
 const MARGEM_TABELA = 40 * MM_POR_PONTO;
 
+/** Lowest baseline for the text of the blocks that follow a table, clear of the footer rule at 283. */
+const ULTIMA_BASE = 280;
+/** Baseline at which a block that did not fit resumes on a new page. */
+const TOPO_CONTINUACAO = 20;
+
 /** Least gap between a total line's label and its value. */
 const ESPACO_DO_ROTULO = 4;
 
@@ -242,7 +247,20 @@ export function tabelaItens(doc: jsPDF, y: number, itens: Item[]): number {
   });
 }
 
+/**
+ * Where a text whose lines span `altura` below its first baseline y starts: y when its last line
+ * stays above the footer, else the top of a new page, which becomes the current one. A table that
+ * ends near the foot of a page would otherwise push the totals and closing text over the footer
+ * and off the page.
+ */
+export function caberNaPagina(doc: jsPDF, y: number, altura: number): number {
+  if (y + altura <= ULTIMA_BASE) return y;
+  doc.addPage();
+  return TOPO_CONTINUACAO;
+}
+
 export function linhaTotal(doc: jsPDF, y: number, rotulo: string, valor: string, negrito = false): number {
+  y = caberNaPagina(doc, y, 0);
   if (negrito) fonte(doc, 'bold', 11, COR_TEXTO);
   else fonte(doc, 'normal', 9, COR_SUAVE);
   // A value wider than its 40 mm (such as "Parcelado (12x) · Cartão de crédito") pushes its
@@ -255,12 +273,29 @@ export function linhaTotal(doc: jsPDF, y: number, rotulo: string, valor: string,
 
 export function blocoObservacoes(doc: jsPDF, y: number, texto: string): number {
   if (texto.trim() === '') return y;
-  fonte(doc, 'bold', 7.5, COR_SUAVE);
-  escrever(doc, 'OBSERVAÇÕES', MARGEM, y);
   fonte(doc, 'normal', 9, COR_TEXTO);
   const linhas = quebrarLinhas(doc, texto, LARGURA_UTIL);
-  escrever(doc, linhas, MARGEM, y + 5);
-  return y + 7 + 4.3 * linhas.length;
+  // The heading keeps its first line with it; longer texts continue line by line on new pages,
+  // and the block's origin moves with them so that what follows keeps its distance.
+  let inicio = caberNaPagina(doc, y, 5);
+  fonte(doc, 'bold', 7.5, COR_SUAVE);
+  escrever(doc, 'OBSERVAÇÕES', MARGEM, inicio);
+  fonte(doc, 'normal', 9, COR_TEXTO);
+  linhas.forEach((trecho, k) => {
+    const desvio = 5 + entrelinha(9) * k;
+    inicio = caberNaPagina(doc, inicio + desvio, 0) - desvio;
+    escrever(doc, trecho, MARGEM, inicio + desvio);
+  });
+  return inicio + 7 + 4.3 * linhas.length;
+}
+
+/** Body text at Helvetica 9 pt across the content width, kept on one page; returns its first baseline. */
+export function fraseDeFecho(doc: jsPDF, y: number, texto: string): number {
+  fonte(doc, 'normal', 9, COR_TEXTO);
+  const linhas = quebrarLinhas(doc, texto, LARGURA_UTIL);
+  const inicio = caberNaPagina(doc, y, entrelinha(9) * (linhas.length - 1));
+  escrever(doc, linhas, MARGEM, inicio);
+  return inicio;
 }
 
 export function linhaAssinatura(doc: jsPDF, y: number, nome: string): void {

@@ -9,18 +9,13 @@ import {
   blocoObservacoes,
   blocoPessoa,
   cabecalhoDocumento,
-  COR_TEXTO,
   desenharTabela,
-  escrever,
-  fonte,
-  LARGURA_UTIL,
+  fraseDeFecho,
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
-  MARGEM,
   novoDocumento,
   numeroDocumento,
-  quebrarLinhas,
   rodapeDocumento,
   tabelaItens,
 } from './kit';
@@ -82,10 +77,8 @@ export async function gerarRecibo(vendaId: number): Promise<Documento> {
   }
   y = blocoObservacoes(doc, y + 4, venda.observacao);
 
-  fonte(doc, 'normal', 9, COR_TEXTO);
   const declaracao = `Recebemos de ${venda.cliente} a importância de ${formatarMoeda(recebido)} referente aos itens acima descritos.`;
-  escrever(doc, quebrarLinhas(doc, declaracao, LARGURA_UTIL), MARGEM, y + 6);
-  linhaAssinatura(doc, y + 6, empresa.nome);
+  linhaAssinatura(doc, fraseDeFecho(doc, y + 6, declaracao), empresa.nome);
   rodapeDocumento(doc, empresa);
 
   return {
