@@ -82,6 +82,18 @@ describe('cabecalhoDocumento', () => {
     expect(achar(pdf, 1, 'CPF/CNPJ: 12.345.678/0001-90').x0).toBeCloseTo(coluna, NA_LARGURA);
   });
 
+  it('moves the detail lines below a company name that wraps', () => {
+    const doc = novoDocumento();
+    const nome = 'Padaria e Confeitaria São João Batista dos Santos Reunidos Ltda';
+    cabecalhoDocumento(doc, empresaDeTeste({ nome, logo: logoDeTeste() }), 'COMPROVANTE', 1, '2024-03-05');
+    const pdf = lerPdf(doc);
+    expect(achar(pdf, 1, 'Padaria').base).toBeCloseTo(17, NA_ALTURA);
+    expect(achar(pdf, 1, 'Reunidos').base).toBeCloseTo(17 + 5.27, NA_ALTURA);
+    expect(achar(pdf, 1, 'CPF/CNPJ: 12.345.678/0001-90').base).toBeCloseTo(22.5 + 5.27, NA_ALTURA);
+    expect(achar(pdf, 1, 'contato@padaria.com.br').base).toBeCloseTo(22.5 + 5.27 + 8.4, NA_ALTURA);
+    expect(achar(pdf, 1, 'Santos').x1).toBeLessThan(achar(pdf, 1, 'COMPROVANTE').x0);
+  });
+
   it.each([
     [7, 'Nº 000007'],
     [1234567, 'Nº 1234567'],

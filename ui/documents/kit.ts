@@ -116,8 +116,11 @@ export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string,
     }
   }
 
+  // A name that wraps pushes the detail lines down with it rather than printing over them.
   fonte(doc, 'bold', 13, COR_TEXTO);
-  escrever(doc, empresa.nome, coluna, 17, { larguraMaxima: 110 });
+  const linhasNome = quebrarLinhas(doc, empresa.nome, 110);
+  escrever(doc, linhasNome, coluna, 17);
+  const acrescimo = (linhasNome.length - 1) * entrelinha(13);
 
   const contato = [empresa.telefone, empresa.email].filter((parte) => parte !== '').join('  ·  ');
   const detalhes = [
@@ -126,7 +129,7 @@ export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string,
     contato,
   ].filter((texto) => texto !== '');
   fonte(doc, 'normal', 8.5, COR_SUAVE);
-  detalhes.forEach((texto, k) => escrever(doc, texto, coluna, 22.5 + 4.2 * k, { larguraMaxima: 115 }));
+  detalhes.forEach((texto, k) => escrever(doc, texto, coluna, acrescimo + 22.5 + 4.2 * k, { larguraMaxima: 115 }));
 
   fonte(doc, 'bold', 15, COR_MARCA);
   escrever(doc, titulo, DIREITA, 17, { alinhar: 'right' });
