@@ -2,12 +2,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { lerEmpresa } from '../data/banco';
+import { lerEmpresa, registrarLog } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { Moldura } from './Moldura';
 import { itemAtivo } from './navegacao';
 import { ProvedorInterface } from './ProvedorInterface';
-import { identidadeTela } from './rotas';
+import { identidadeTela, ROTAS } from './rotas';
 
 vi.mock('../data/banco', () => ({ lerEmpresa: vi.fn(), registrarLog: vi.fn() }));
 
@@ -33,6 +33,33 @@ describe('Moldura', () => {
 
     await usuario.click(screen.getByRole('button', { name: 'Configurações' }));
     expect(screen.getAllByRole('button', { current: 'page' }).map((b) => b.textContent)).toEqual(['Configurações']);
+  });
+
+  it('reports a screen that fails while drawing, keeps the sidebar and draws the screen again on the next navigation', async () => {
+    vi.mocked(lerEmpresa).mockResolvedValue({ ...EMPRESA_VAZIA, nome: 'Loja' });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let falhar = true;
+    ROTAS.painel = () => {
+      if (falhar) throw new Error('tela quebrada');
+      return <p>painel desenhado</p>;
+    };
+    try {
+      const usuario = userEvent.setup();
+      render(
+        <ProvedorInterface>
+          <Moldura />
+        </ProvedorInterface>,
+      );
+      expect((await screen.findByRole('alert')).textContent).toBe('Erro: tela quebrada');
+      expect(registrarLog).toHaveBeenCalledWith('ERRO não tratado: tela quebrada');
+
+      falhar = false;
+      await usuario.click(screen.getByRole('button', { name: 'Painel' }));
+      await screen.findByText('painel desenhado');
+    } finally {
+      delete ROTAS.painel;
+      vi.mocked(console.error).mockRestore();
+    }
   });
 });
 

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { lerEmpresa } from '../data/banco';
-import { iniciarBackupAutomatico } from '../settings/backup';
+import { fazerBackupAutomatico } from '../settings/backup';
 import { BarraLateral } from './BarraLateral';
+import { LimiteErro } from './LimiteErro';
 import type { Rota } from './rota';
 import { identidadeTela, ROTAS } from './rotas';
 import { ContextoNavegacao, type Navegar } from './servicos';
@@ -15,7 +16,8 @@ export function Moldura() {
   const conteudo = useRef<HTMLElement>(null);
 
   useEffect(() => {
-    iniciarBackupAutomatico();
+    // The backup reports its own outcome; the frame neither waits nor cares.
+    fazerBackupAutomatico().catch(() => undefined);
   }, []);
 
   useEffect(() => {
@@ -39,7 +41,7 @@ export function Moldura() {
       <div className="flex h-full">
         <BarraLateral nomeEmpresa={nomeEmpresa} pagina={rota.pagina} aoEscolher={(pagina) => navegar({ pagina })} />
         <main id="conteudo" ref={conteudo} className="h-full min-w-0 flex-1 overflow-y-auto">
-          {Tela && <Tela key={identidadeTela(rota)} rota={rota} />}
+          <LimiteErro reinicio={estado.vez}>{Tela && <Tela key={identidadeTela(rota)} rota={rota} />}</LimiteErro>
         </main>
       </div>
     </ContextoNavegacao.Provider>

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { registrarLog } from '../data/banco';
 import { Avisos } from './Avisos';
 import { DialogoConfirmacao } from './DialogoConfirmacao';
-import { mensagemErro } from './mensagemErro';
+import { LimiteErro } from './LimiteErro';
+import { relatarNaoTratado } from './relatarNaoTratado';
 import { ContextoAvisos, type Avisar, type Aviso, type Confirmar, type PedidoConfirmacao } from './servicos';
 import { criarTentar } from './tentar';
 
@@ -47,13 +47,8 @@ export function ProvedorInterface({ children }: { children: ReactNode }) {
   }, []);
 
   useEffect(() => {
-    const relatar = (erro: unknown) => {
-      const mensagem = mensagemErro(erro);
-      registrarLog(`ERRO não tratado: ${mensagem}`);
-      avisar(`Erro: ${mensagem}`, 'erro');
-    };
-    const aoRejeitar = (evento: PromiseRejectionEvent) => relatar(evento.reason);
-    const aoFalhar = (evento: ErrorEvent) => relatar(evento.error ?? evento.message);
+    const aoRejeitar = (evento: PromiseRejectionEvent) => relatarNaoTratado(evento.reason, avisar);
+    const aoFalhar = (evento: ErrorEvent) => relatarNaoTratado(evento.error ?? evento.message, avisar);
     window.addEventListener('unhandledrejection', aoRejeitar);
     window.addEventListener('error', aoFalhar);
     return () => {
@@ -66,7 +61,7 @@ export function ProvedorInterface({ children }: { children: ReactNode }) {
 
   return (
     <ContextoAvisos.Provider value={servicos}>
-      {children}
+      <LimiteErro>{children}</LimiteErro>
       {pendente && <DialogoConfirmacao key={pendente.chave} pedido={pendente.pedido} responder={responder} />}
       <Avisos avisos={avisos} />
     </ContextoAvisos.Provider>
