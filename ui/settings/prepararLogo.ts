@@ -1,9 +1,13 @@
 const LADO_MAXIMO = 400;
 
+// A side rounded down to 0 px would make an empty canvas, whose data URL is
+// "data:," and no PNG at all.
+const lado = (medida: number) => Math.max(1, Math.round(medida));
+
 /** Size of the stored logo: the longer side at most 400 px, never enlarged. */
 export function medidaLogo(largura: number, altura: number): { largura: number; altura: number } {
   const escala = Math.min(1, LADO_MAXIMO / Math.max(largura, altura));
-  return { largura: Math.round(largura * escala), altura: Math.round(altura * escala) };
+  return { largura: lado(largura * escala), altura: lado(altura * escala) };
 }
 
 /** The picked image as a PNG data URL, small enough to live in the company row and in every document. */
