@@ -42,7 +42,8 @@ const chamadas: [string, (p: Ponte) => Promise<unknown>, unknown, unknown, unkno
   ['salvarArquivo', (p) => p.salvarArquivo('Salvar', 'a.db', filtros), { tipo: 'dialogo', op: 'salvar', titulo: 'Salvar', nome: 'a.db', filtros }, '/b/a.db', '/b/a.db'],
   ['abrirEndereco', (p) => p.abrirEndereco('https://wa.me/55'), { tipo: 'shell', op: 'abrir_endereco', endereco: 'https://wa.me/55' }, null, undefined],
   ['abrirArquivo', (p) => p.abrirArquivo('/docs/a.pdf'), { tipo: 'shell', op: 'abrir_arquivo', caminho: '/docs/a.pdf' }, null, undefined],
-  ['mostrarNaPasta', (p) => p.mostrarNaPasta(['/docs/a.pdf']), { tipo: 'shell', op: 'mostrar_na_pasta', caminhos: ['/docs/a.pdf'] }, null, undefined],
+  ['mostrarNaPasta', (p) => p.mostrarNaPasta(['/docs/a.pdf', '/docs/b.pdf']), { tipo: 'shell', op: 'mostrar_na_pasta', caminhos: ['/docs/a.pdf', '/docs/b.pdf'] }, null, undefined],
+  ['mostrarNaPasta de um caminho', (p) => p.mostrarNaPasta('/docs/a.pdf'), { tipo: 'shell', op: 'mostrar_na_pasta', caminhos: ['/docs/a.pdf'] }, null, undefined],
   ['versao', (p) => p.versao(), { tipo: 'versao' }, '1.1.1', '1.1.1'],
 ];
 

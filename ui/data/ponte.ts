@@ -117,8 +117,10 @@ export async function abrirArquivo(caminho: string): Promise<void> {
   await pedir<null>({ tipo: 'shell', op: 'abrir_arquivo', caminho });
 }
 
-export async function mostrarNaPasta(caminhos: string[]): Promise<void> {
-  await pedir<null>({ tipo: 'shell', op: 'mostrar_na_pasta', caminhos });
+/** Opens the file manager with the item or items selected. */
+export async function mostrarNaPasta(caminhos: string | readonly string[]): Promise<void> {
+  const lista = typeof caminhos === 'string' ? [caminhos] : [...caminhos];
+  await pedir<null>({ tipo: 'shell', op: 'mostrar_na_pasta', caminhos: lista });
 }
 
 export function versao(): Promise<string> {
