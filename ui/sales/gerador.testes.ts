@@ -1,3 +1,5 @@
+import { somarDias } from '../data/formatos';
+
 /** A small seeded generator (mulberry32): the same seed gives the same run. */
 export function gerador(semente: number) {
   let estado = semente >>> 0;
@@ -15,7 +17,8 @@ export function gerador(semente: number) {
     /** Whole cents between the bounds, in reais. */
     centavos: (min: number, max: number) => inteiro(Math.round(min * 100), Math.round(max * 100)) / 100,
     escolher: <T>(lista: readonly T[]): T => lista[inteiro(0, lista.length - 1)],
-    data: () => `2024-${String(inteiro(1, 12)).padStart(2, '0')}-${String(inteiro(1, 31)).padStart(2, '0')}`,
+    /** A real day of 2024 (a leap year), so that the ends of months and February 29 come up. */
+    data: () => somarDias('2024-01-01', inteiro(0, 365)),
   };
 }
 

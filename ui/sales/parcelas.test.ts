@@ -56,6 +56,7 @@ describe('gerarParcelas', () => {
     ],
     ['paid at once ignores down payment and count', { forma: 'avista', total: 250, entrada: 50, parcelas: 5 }, ['250.00 2024-01-10 pago']],
     ['down payment above the total', { total: 100, entrada: 150, parcelas: 3 }, ['100.00 2024-01-10 pago']],
+    ['negative down payment taken as none', { total: 100, entrada: -50, parcelas: 2 }, ['50.00 2024-02-10', '50.00 2024-03-10']],
     ['total rounding to zero', { total: 0.004, parcelas: 3 }, ['0.00 2024-01-10 pago']],
     ['negative total', { total: -5, parcelas: 3 }, ['-5.00 2024-01-10 pago']],
     ['remainder under a cent per installment', { total: 0.02, parcelas: 3 }, ['0.00 2024-02-10', '0.00 2024-03-10', '0.02 2024-04-10']],

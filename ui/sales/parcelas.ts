@@ -42,7 +42,9 @@ export function gerarParcelas(pedido: PedidoPlano): EntradaPlano[] {
   if (pedido.forma === 'avista' || !(total > 0)) return [pagaNoDia(1, total, pedido.dataVenda)];
 
   const plano: EntradaPlano[] = [];
-  const entrada = Math.min(arredondar(pedido.entrada), total);
+  // A negative down payment is no down payment: taken as typed it would raise the
+  // installments above the total.
+  const entrada = Math.min(Math.max(arredondar(pedido.entrada), 0), total);
   if (entrada > 0) plano.push(pagaNoDia(1, entrada, pedido.dataVenda));
 
   const restante = arredondar(total - entrada);

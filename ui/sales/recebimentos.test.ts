@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { consulta, executar, primeiro, transacao, type Executor } from '../data/banco';
-import type { EntradaPlano, Parcela } from '../data/tipos';
+import type { EntradaPlano, Parcela, Valor } from '../data/tipos';
 import { iniciarServidor } from '../testes/servidor';
 import { violacoes } from '../testes/invariantes';
 import { excluirVenda } from './excluirVenda';
@@ -14,6 +14,7 @@ import {
   recebimentosDaVenda,
   recebimentosDoCliente,
   registrarRecebimento,
+  sincronizarParcelas,
 } from './recebimentos';
 
 let servidor: Awaited<ReturnType<typeof iniciarServidor>>;
@@ -108,10 +109,10 @@ describe('receberDoCliente', () => {
   });
 
   it.each([
-    [100, 100, ['pago 2024-03-01 50.00', 'pendente null 80.00', 'pendente null 0.00']],
-    [170.004, 170, ['pago 2024-03-01 50.00', 'pago 2024-03-01 100.00', 'pago 2024-03-01 50.00']],
-  ])('spreads %s oldest first', async (valor, registrado, esperado) => {
-    const { clienteId, ordem } = await clienteComTresAbertas();
+    [100, 100, ['pago 2024-03-01 50.00', 'pendente null 80.00', 'pendente null 0.00'], 50, ['1']],
+    [170.004, 170, ['pago 2024-03-01 50.00', 'pago 2024-03-01 100.00', 'pago 2024-03-01 50.00'], 100, ['1', '2']],
+  ])('spreads %s oldest first', async (valor, registrado, esperado, abatidoEmA, numerosEmA) => {
+    const { clienteId, a, ordem } = await clienteComTresAbertas();
     const id = await receberDoCliente({ clienteId, valor, data: '2024-03-01', meio: 'Dinheiro', observacao: 'balcão' });
     const recebimento = await primeiro<{ valor: number; meio: string; observacao: string }>(
       'SELECT valor, meio, observacao FROM recebimentos WHERE id = $1',
@@ -119,6 +120,13 @@ describe('receberDoCliente', () => {
     );
     expect(recebimento).toEqual({ valor: registrado, meio: 'Dinheiro', observacao: 'balcão' });
     expect(await resumoParcelas(ordem)).toEqual(esperado);
+    const [naVendaA] = await recebimentosDaVenda(a.vendaId);
+    expect([naVendaA.id, naVendaA.valor, naVendaA.abatido, naVendaA.parcelas.split(', ').sort()]).toEqual([
+      id,
+      registrado,
+      abatidoEmA,
+      numerosEmA,
+    ]);
   });
 
   it.each([
@@ -199,6 +207,41 @@ describe('partial receipts', () => {
       { parcela_id: ids[0], valor: 10 },
     ]);
     expect((await primeiro<{ valor: number }>('SELECT valor FROM recebimentos WHERE id = $1', [id]))?.valor).toBe(10);
+  });
+});
+
+describe('sincronizarParcelas', () => {
+  it('follows value changes and updates each existing installment once, in order of first appearance', async () => {
+    const clienteId = await novoCliente();
+    const { ids } = await novaVenda(clienteId, [
+      [100, '2024-05-20'],
+      [50, '2024-06-20'],
+      [0, '2024-07-20'],
+    ]);
+    await registrarRecebimento({ clienteId, data: '2024-05-10', meio: '', alocacoes: [{ parcelaId: ids[0], valor: 40 }] });
+    await registrarRecebimento({
+      clienteId,
+      data: '2024-05-01',
+      meio: '',
+      alocacoes: [
+        { parcelaId: ids[0], valor: 30 },
+        { parcelaId: ids[1], valor: 50 },
+      ],
+    });
+    const atualizadas: Valor[] = [];
+    await transacao(async (ex) => {
+      await ex.executar('UPDATE parcelas SET valor = $1 WHERE id = $2', [70.004, ids[0]]);
+      await ex.executar('UPDATE parcelas SET valor = $1 WHERE id = $2', [50.01, ids[1]]);
+      await sincronizarParcelas([ids[2], ids[0], 987654, ids[2], ids[1], ids[0]], {
+        ...ex,
+        executar: (sql, valores) => {
+          atualizadas.push(valores?.[2] ?? null);
+          return ex.executar(sql, valores);
+        },
+      });
+    });
+    expect(atualizadas).toEqual([ids[2], ids[0], ids[1]]);
+    expect(await resumoParcelas(ids)).toEqual(['pago 2024-05-10 70.00', 'pendente null 50.00', 'pago null 0.00']);
   });
 });
 
@@ -293,6 +336,25 @@ describe('gravarParcelas', () => {
       { numero: 3, valor: 40, status: 'pendente', data_pagamento: null, pago: 0 },
     ]);
     expect(await recebimentosDoCliente(clienteId)).toMatchObject([{ valor: 20, meio: 'Pix', data: '2024-01-10', observacao: '' }]);
+  });
+
+  it('dates a paid entry’s receipt on its payment date, else on its due date', async () => {
+    const clienteId = await novoCliente();
+    const { vendaId } = await novaVenda(clienteId, []);
+    await gravarParcelas(
+      vendaId,
+      [
+        { numero: 1, valor: 10, data_vencimento: '2024-01-10', data_pagamento: '2024-01-12', status: 'pago' },
+        { numero: 2, valor: 5, data_vencimento: '2024-02-10', data_pagamento: null, status: 'pago' },
+      ],
+      { clienteId, meio: 'Cartão' },
+    );
+    const ids = await consulta<{ id: number }>('SELECT id FROM parcelas WHERE venda_id = $1 ORDER BY numero', [vendaId]);
+    expect(await resumoParcelas(ids.map((l) => l.id))).toEqual(['pago 2024-01-12 10.00', 'pago 2024-02-10 5.00']);
+    expect((await recebimentosDoCliente(clienteId)).map((r) => [r.data, r.valor, r.meio])).toEqual([
+      ['2024-02-10', 5, 'Cartão'],
+      ['2024-01-12', 10, 'Cartão'],
+    ]);
   });
 
   it('stores a zero total as one pending installment of 0 without a receipt', async () => {
