@@ -256,7 +256,7 @@ export function tabelaItens(doc: jsPDF, y: number, itens: Item[]): number {
  * ends near the foot of a page would otherwise push the totals and closing text over the footer
  * and off the page.
  */
-export function caberNaPagina(doc: jsPDF, y: number, altura: number): number {
+function caberNaPagina(doc: jsPDF, y: number, altura: number): number {
   if (y + altura <= ULTIMA_BASE) return y;
   doc.addPage();
   return TOPO_CONTINUACAO;
