@@ -160,6 +160,6 @@ it(`survives ${QUEDAS} SIGKILLs in the middle of long writes (seed ${SEMENTE})`,
     desfechos.push(estado);
     await depois.servidor.parar();
   }
-  // The kills fall within the measured run, so most of them must have caught it half-way.
+  // The kills fall within the measured run, so some of them must have caught it before its commit.
   expect(desfechos).toContain('ausente');
 }, 240_000);
