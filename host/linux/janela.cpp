@@ -27,20 +27,15 @@ void recusar(WebKitURISchemeRequest* pedido, GIOErrorEnum codigo, const std::str
   webkit_uri_scheme_request_finish_error(pedido, erro.get());
 }
 
-// Serves quintabel://app/<path> from the carried files. Every path through
-// here finishes the request, or the page would wait for it forever.
-void servir(WebKitURISchemeRequest* pedido, gpointer) {
+// Serves quintabel://app/<path> from the carried files. Finishing the request
+// is its last step: nothing that can throw comes after it.
+void servir_ativo(WebKitURISchemeRequest* pedido) {
   const std::string_view uri = webkit_uri_scheme_request_get_uri(pedido);
   if (!uri.starts_with(origem)) return recusar(pedido, G_IO_ERROR_PERMISSION_DENIED, "origem desconhecida");
   const char* caminho = webkit_uri_scheme_request_get_path(pedido);
   const auto ativo = procurar_ativo(caminho != nullptr ? caminho : "/");
   if (!ativo) return recusar(pedido, G_IO_ERROR_NOT_FOUND, "não encontrado: " + std::string(uri));
-  std::string conteudo;
-  try {
-    conteudo = descomprimir(*ativo);
-  } catch (const Falha& falha) {
-    return recusar(pedido, G_IO_ERROR_INVALID_DATA, falha.texto);
-  }
+  const std::string conteudo = descomprimir(*ativo);
   const Posse<GBytes, g_bytes_unref> bytes(g_bytes_new(conteudo.data(), conteudo.size()));
   const auto fluxo = assumir(g_memory_input_stream_new_from_bytes(bytes.get()));
   const auto resposta = assumir(webkit_uri_scheme_response_new(fluxo.get(), static_cast<gint64>(conteudo.size())));
@@ -57,6 +52,18 @@ void servir(WebKitURISchemeRequest* pedido, gpointer) {
   soup_message_headers_append(cabecalhos, "Access-Control-Allow-Origin", "quintabel://app");
   webkit_uri_scheme_response_set_http_headers(resposta.get(), cabecalhos);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(pedido, resposta.get());
+}
+
+// Every path through here finishes the request, or the page would wait for it
+// forever, and no exception may unwind into WebKit.
+void servir(WebKitURISchemeRequest* pedido, gpointer) {
+  try {
+    servir_ativo(pedido);
+  } catch (const Falha& falha) {
+    recusar(pedido, G_IO_ERROR_INVALID_DATA, falha.texto);
+  } catch (const std::exception& e) {
+    recusar(pedido, G_IO_ERROR_FAILED, e.what());
+  }
 }
 
 // A reply travels from whichever thread answered to the main loop, which alone
@@ -198,11 +205,17 @@ gboolean Janela::ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor,
     webkit_script_message_reply_return_error_message(resposta, "Pedido inválido: esperado um texto JSON.");
     return TRUE;
   }
-  const TextoG texto(jsc_value_to_string(valor));
-  janela.enfileirar([&roteador = janela.roteador_, pedido = std::string(texto.get()),
-                     responder = responder_para(resposta, jsc_value_get_context(valor))] {
-    roteador.tratar(pedido, responder);
-  });
+  // Tasks that run catch their own failures; what can throw here is building
+  // the task, before the reply was handed to anyone.
+  try {
+    const TextoG texto(jsc_value_to_string(valor));
+    janela.enfileirar([&roteador = janela.roteador_, pedido = std::string(texto.get()),
+                       responder = responder_para(resposta, jsc_value_get_context(valor))] {
+      roteador.tratar(pedido, responder);
+    });
+  } catch (const std::exception& e) {
+    webkit_script_message_reply_return_error_message(resposta, e.what());
+  }
   return TRUE;
 }
 

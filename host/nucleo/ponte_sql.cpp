@@ -252,6 +252,7 @@ struct PonteSql::Impl {
   std::vector<std::unique_ptr<Trabalhador>> trabalhadores;
   std::unordered_map<std::string, Trabalhador*> transacoes;
   std::uint64_t proximo_tx = 1;
+  std::uint64_t geracao = 0;  // bumped when the page that asked for transactions goes away
   bool parar = false;
   int fechando = 0;  // while > 0 no worker takes a common task
 
@@ -480,11 +481,23 @@ void PonteSql::fechar(const std::string& db, Responder responder) {
 
 void PonteSql::iniciar_transacao(const std::string& db, Responder responder) {
   if (auto f = conferir_banco(db)) return responder_com(responder, *f);
+  std::uint64_t geracao;
+  {
+    std::lock_guard trava(impl_->m);
+    geracao = impl_->geracao;
+  }
   impl_->enfileirar(
-      [this](Trabalhador& t) {
+      [this, geracao](Trabalhador& t) {
         sqlite3* c = impl_->conexao(t);
         executar_sql(c, "BEGIN IMMEDIATE");
-        std::lock_guard trava(impl_->m);
+        std::unique_lock trava(impl_->m);
+        // A begin still queued when its page went away would otherwise hold
+        // the write lock with nobody left to end it.
+        if (geracao != impl_->geracao) {
+          trava.unlock();
+          sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+          throw Falha{"transação desfeita: a página que a pediu foi recarregada"};
+        }
         t.tx = "tx" + std::to_string(impl_->proximo_tx++);
         impl_->transacoes[t.tx] = &t;
         return Json(t.tx);
@@ -527,6 +540,7 @@ void PonteSql::reverter_abertas() {
   std::vector<std::string> abertas;
   {
     std::lock_guard trava(impl_->m);
+    ++impl_->geracao;
     for (const auto& [tx, t] : impl_->transacoes) abertas.push_back(tx);
   }
   for (const auto& tx : abertas) reverter(std::string(BANCO_QUINTABEL), tx, nullptr);

@@ -48,7 +48,8 @@ class PonteSql {
   void confirmar(const std::string& db, const std::string& tx, Responder responder);
   void reverter(const std::string& db, const std::string& tx, Responder responder);
 
-  // Rolls back every open transaction (the page that opened them is gone).
+  // Rolls back every open transaction (the page that opened them is gone);
+  // a begin asked for before this call and not yet run fails instead.
   void reverter_abertas();
 
   // Closes every connection and waits for it; the last one to close

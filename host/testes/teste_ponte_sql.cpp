@@ -250,6 +250,24 @@ TEST_F(Ponte, ReverterAbertasDesfazOQueAPaginaAnteriorDeixou) {
   EXPECT_EQ(contar(), 1);
 }
 
+TEST_F(Ponte, BeginAindaNaFilaQuandoAPaginaRecarregaNaoFicaAberto) {
+  // One connection: while it holds the first transaction, the second begin
+  // waits in the queue until the reload rolls the first one back.
+  ponte = std::make_unique<PonteSql>(pasta.pastas(), migracoes_quintabel(), 1);
+  carregar();
+  const auto tx = iniciar();
+  Espera na_fila;
+  ponte->iniciar_transacao(BANCO, na_fila.responder());
+  ponte->reverter_abertas();
+  EXPECT_EQ(na_fila.falha(), "transação desfeita: a página que a pediu foi recarregada");
+  EXPECT_NE(falha_de(confirmar(tx)).find("transação desconhecida"), std::string::npos);
+  // The write lock is free for the new page.
+  const auto tx2 = iniciar();
+  EXPECT_EQ(valor_de(executar("INSERT INTO clientes (nome) VALUES ('novo')", Json::array(), tx2))[0], 1);
+  EXPECT_EQ(valor_de(confirmar(tx2)), nullptr);
+  EXPECT_EQ(contar(), 1);
+}
+
 TEST_F(Ponte, BeginManualForaDeTransacaoNaoPrendeAConexao) {
   carregar();
   executar("BEGIN; INSERT INTO clientes (nome) VALUES ('x')");
