@@ -3,6 +3,7 @@
 // record readers and writers that several screens share.
 
 import { invocar, sql } from './ponte';
+import { textoDoErro } from './textoDoErro';
 import type {
   Cliente,
   Despesa,
@@ -39,11 +40,6 @@ export interface Executor {
   consulta<T = Linha>(sql: string, valores?: readonly Valor[]): Promise<T[]>;
   primeiro<T = Linha>(sql: string, valores?: readonly Valor[]): Promise<T | undefined>;
   executar(sql: string, valores?: readonly Valor[]): Promise<Gravacao>;
-}
-
-// The bridge and the host commands fail with plain texts; our own code with Errors.
-function textoDoErro(erro: unknown): string {
-  return erro instanceof Error ? erro.message : String(erro);
 }
 
 // One event, one short line: SQL written over several indented lines reads as

@@ -3,7 +3,7 @@ import { PainelMarca } from '../settings/PainelMarca';
 import { TelaPrimeiroUso } from '../settings/TelaPrimeiroUso';
 import { TelaSenha } from '../settings/TelaSenha';
 import { avaliarFase, type Fase } from './fase';
-import { mensagemErro } from './mensagemErro';
+import { textoDoErro } from '../data/textoDoErro';
 import { Moldura } from './Moldura';
 import { ProvedorInterface } from './ProvedorInterface';
 
@@ -22,7 +22,7 @@ function Fases() {
   const decidir = useCallback((pularSenha: boolean) => {
     setFalha(undefined);
     void avaliarFase(pularSenha).then(setFase, (erro: unknown) => {
-      setFalha(mensagemErro(erro));
+      setFalha(textoDoErro(erro));
       // The catcher logs it and shows the notice, as for any failure no screen handles.
       throw erro;
     });

@@ -1,5 +1,5 @@
 import { registrarLog } from '../data/banco';
-import { mensagemErro } from './mensagemErro';
+import { textoDoErro } from '../data/textoDoErro';
 import type { Avisar, Tentar } from './servicos';
 
 export function criarTentar(avisar: Avisar): Tentar {
@@ -7,7 +7,7 @@ export function criarTentar(avisar: Avisar): Tentar {
     try {
       await acao();
     } catch (erro) {
-      const mensagem = mensagemErro(erro);
+      const mensagem = textoDoErro(erro);
       registrarLog(`erro mostrado ao usuário: ${mensagem}`);
       avisar(mensagem, 'erro');
       return false;

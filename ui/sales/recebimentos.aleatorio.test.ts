@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { consulta, executar, primeiro, transacao } from '../data/banco';
 import { arredondar } from '../data/formatos';
+import { textoDoErro } from '../data/textoDoErro';
 import { violacoes } from '../testes/invariantes';
 import { iniciarServidor } from '../testes/servidor';
 import { excluirVenda } from './excluirVenda';
@@ -44,7 +45,7 @@ async function mensagem(acao: Promise<unknown>): Promise<string | undefined> {
     await acao;
     return undefined;
   } catch (erro) {
-    return erro instanceof Error ? erro.message : String(erro);
+    return textoDoErro(erro);
   }
 }
 

@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { consulta, executar, primeiro, transacao, type Executor } from '../data/banco';
 import type { EntradaPlano, Parcela, Valor } from '../data/tipos';
+import { textoDoErro } from '../data/textoDoErro';
 import { iniciarServidor } from '../testes/servidor';
 import { violacoes } from '../testes/invariantes';
 import { excluirVenda } from './excluirVenda';
@@ -69,7 +70,7 @@ async function falha(acao: Promise<unknown>): Promise<string> {
   try {
     await acao;
   } catch (erro) {
-    return erro instanceof Error ? erro.message : String(erro);
+    return textoDoErro(erro);
   }
   throw new Error('a operação deveria ter falhado');
 }
