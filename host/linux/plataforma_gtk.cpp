@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
 
 #include "gobjeto.hpp"
 #include "nucleo/resposta.hpp"
+#include "nucleo/sistema.hpp"
 
 namespace quintabel {
 
@@ -123,8 +123,7 @@ void PlataformaGtk::reiniciar() {
   for (auto& argumento : argumentos_) argv.push_back(argumento.data());
   argv.push_back(nullptr);
   execv("/proc/self/exe", argv.data());
-  const int erro = errno;
-  std::cerr << "erro ao reiniciar o Quintabel: " << std::strerror(erro) << " (os error " << erro << ")\n";
+  std::cerr << "erro ao reiniciar o Quintabel: " << texto_erro_sistema(errno) << "\n";
   std::_Exit(1);
 }
 
