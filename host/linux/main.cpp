@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contorno_dmabuf.hpp"
+#include "instancia_unica.hpp"
 #include "janela.hpp"
 #include "nucleo/roteador.hpp"
 #include "plataforma_gtk.hpp"
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv, argv + argc);
   g_set_prgname(id_aplicacao);
   g_set_application_name("Quintabel");
+  const Pastas pastas = pastas_do_usuario();
+  // Before the start hook or anything else reaches the database: a second
+  // start over the same data folder hands over to the first and ends.
+  const auto instancia = InstanciaUnica::entrar(pastas.dados);
+  if (!instancia) return 0;
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "erro ao iniciar o Quintabel: não há tela gráfica disponível "
                  "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis).\n";
@@ -50,7 +56,7 @@ int main(int argc, char** argv) {
   std::optional<Roteador> roteador;
   std::optional<Janela> janela;
   try {
-    roteador.emplace(pastas_do_usuario(), plataforma);
+    roteador.emplace(pastas, plataforma);
     janela.emplace(*roteador, plataforma);
   } catch (const std::exception& e) {
     std::cerr << "erro ao iniciar o Quintabel\n" << e.what() << '\n';
@@ -66,6 +72,9 @@ int main(int argc, char** argv) {
     }, nullptr);
   }
 
+  instancia->atender([&janela](const std::string& id_inicio) {
+    if (janela) janela->trazer_para_frente(id_inicio);
+  });
   roteador->ao_iniciar();
   janela->mostrar();
   gtk_main();
