@@ -106,6 +106,22 @@ a2=$ultimo
 esperar "$dados_a" "$inicio" 2 "$a2" && esperar "$dados_a" "$aberto" $((abertos + 1)) "$a2" ||
   falhou "uma abertura depois de um SIGKILL não iniciou: $(cat "$tmp/a2.saida")"
 
+# Of the program and the web processes it started, only the program holds
+# the lock file open: a web process that inherited it would keep the lock
+# after the program crashed.
+descendentes() {  # descendentes PID: PID and every process below it
+  echo "$1"
+  local filho
+  for filho in $(ps -o pid= --ppid "$1"); do descendentes "$filho"; done
+}
+donos=$(for pid in $(descendentes "$a2"); do
+  for fd in /proc/"$pid"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$dados_a/instancia.trava" ] && echo "$pid"
+  done
+done | sort -u | tr '\n' ' ')
+[ "$(descendentes "$a2" | wc -l)" -gt 1 ] || falhou "o programa não iniciou processos da página"
+[ "$donos" = "$a2 " ] || falhou "instancia.trava aberto pelos processos '$donos', não só por $a2"
+
 # A second start over the same folder hands over and ends.
 log_antes=$(cat "$dados_a/diagnostico.log")
 banco_antes=$(stat -c '%s %y' "$dados_a/quintabel.db" "$dados_a/quintabel.db-wal" 2>&1)
