@@ -50,11 +50,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv, argv + argc);
   g_set_prgname(id_aplicacao);
   g_set_application_name("Quintabel");
-  const Pastas pastas = pastas_do_usuario();
-  // Before the start hook or anything else reaches the database: a second
-  // start over the same data folder hands over to the first and ends.
-  const auto instancia = InstanciaUnica::entrar(pastas.dados);
-  if (!instancia) return 0;
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "erro ao iniciar o Quintabel: não há tela gráfica disponível "
                  "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis).\n";
