@@ -20,6 +20,9 @@ limpar() {
   rm -rf "$tmp" 2>/dev/null || { sleep 1; rm -rf "$tmp" 2>/dev/null || true; }
 }
 trap limpar EXIT
+# A signal (a CTest timeout, a closed pipe) ends through exit, so that the
+# clean-up above still runs and no Xvfb or program is left behind.
+trap 'exit 1' TERM INT HUP PIPE
 
 falhas=0
 falhou() {
