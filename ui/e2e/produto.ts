@@ -273,3 +273,22 @@ export async function passarPrimeiroUso(p: Produto): Promise<void> {
   await esperarTexto(p.driver, 'Bem-vindo!');
   await esperarTexto(p.driver, 'Oficina Teste', { dentro: 'aside' });
 }
+
+/** The log's texts without their timestamps. */
+export async function textosDoLog(p: Produto): Promise<string[]> {
+  return (await p.log()).map((linha) => linha.replace(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}/, ''));
+}
+
+/** Waits until a log text equal to (or matching) `esperada` is written; returns the texts. */
+export async function esperarNoLog(p: Produto, esperada: string | RegExp, prazo = 20000): Promise<string[]> {
+  let textos: string[] = [];
+  await p.driver.wait(
+    async () => {
+      textos = await textosDoLog(p);
+      return textos.some((t) => (typeof esperada === 'string' ? t === esperada : esperada.test(t)));
+    },
+    prazo,
+    `o log não mostrou ${String(esperada)}`,
+  );
+  return textos;
+}
