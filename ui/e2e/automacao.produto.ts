@@ -10,7 +10,18 @@ import { join } from 'node:path';
 import { afterEach, describe, expect, inject, it } from 'vitest';
 import { PROGRAMA } from './caminhos';
 import { descendentes, esperar, iniciarDriver, matarGrupo, socketsEscutando, vivo } from './processos';
-import { abrirProduto, esperarNoLog, passarPrimeiroUso, type OpcoesProduto, type Produto } from './produto';
+import { salvarEmpresa } from '../data/banco';
+import { EMPRESA_VAZIA } from '../settings/empresaVazia';
+import { dadosPreparados } from './dadosPreparados';
+import {
+  abrirProduto,
+  esperarNoLog,
+  passarPrimeiroUso,
+  textosDoLog,
+  type OpcoesProduto,
+  type Produto,
+} from './produto';
+import { esperarTexto } from './tela';
 
 let produto: Produto | undefined;
 const pastas: string[] = [];
@@ -95,6 +106,24 @@ describe('automation mode', () => {
 });
 
 describe('automation mode, as a user would never see it', () => {
+  it('a restore restarts in the same process and shows the page again, so the session goes on', async () => {
+    const backup = await dadosPreparados(() => salvarEmpresa({ ...EMPRESA_VAZIA, nome: 'Papelaria Aurora' }));
+    pastas.push(backup);
+    const p = await abrir();
+    await passarPrimeiroUso(p);
+
+    // The answer never reaches the page that asked: it is replaced, as after a restart.
+    await p.driver.executeScript(
+      'window.webkit.messageHandlers.quintabel.postMessage(arguments[0]);',
+      JSON.stringify({ tipo: 'comando', nome: 'restaurar_backup', args: { origem: join(backup, 'quintabel.db') } }),
+    );
+    await esperarTexto(p.driver, 'Papelaria Aurora', { dentro: 'aside' });
+    expect(await p.consultar('SELECT nome FROM empresa')).toEqual([{ nome: 'Papelaria Aurora' }]);
+    const inicios = (await textosDoLog(p)).filter((t) => t.startsWith('programa iniciado'));
+    expect(inicios).toHaveLength(2);
+    expect(existsSync(join(p.dados, 'antes_da_restauracao.db'))).toBe(true);
+  });
+
   it('the clock the program and its page see can be set, and it keeps running', async () => {
     const alvo = new Date(2024, 2, 5, 10, 20, 30).getTime();
     const p = await abrir({ relogio: '2024-03-05 10:20:30' });
