@@ -123,8 +123,10 @@ Janela::Janela(Roteador& roteador, PlataformaGtk& plataforma, bool automacao)
 
   WebKitWebContext* contexto = webkit_web_context_get_default();
   WebKitSecurityManager* seguranca = webkit_web_context_get_security_manager(contexto);
+  // Secure, so the page gets crypto.subtle. Not local: WebKit then treats the
+  // page like a file: page and refuses it the contents of its own Blobs, so a
+  // picture picked in the page could not be read.
   webkit_security_manager_register_uri_scheme_as_secure(seguranca, esquema);
-  webkit_security_manager_register_uri_scheme_as_local(seguranca, esquema);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(seguranca, esquema);
   webkit_web_context_register_uri_scheme(contexto, esquema, servir, nullptr, nullptr);
 

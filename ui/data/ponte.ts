@@ -123,7 +123,8 @@ export async function mostrarNaPasta(caminhos: string | readonly string[]): Prom
   await pedir<null>({ tipo: 'shell', op: 'mostrar_na_pasta', caminhos: lista });
 }
 
-export function versao(): Promise<string> {
+/** The program's version text. */
+export function lerVersao(): Promise<string> {
   return pedir<string>({ tipo: 'versao' });
 }
 
