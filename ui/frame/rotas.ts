@@ -1,4 +1,5 @@
 import type { ComponentType } from 'react';
+import { PaginaClientes } from '../screens/PaginaClientes';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -6,7 +7,9 @@ export interface PropsTela {
 }
 
 /** The screen of each page; a page not listed shows an empty content area. */
-export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {};
+export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
+  clientes: PaginaClientes,
+};
 
 /**
  * Same page and same identity keep the screen with what was typed in it; any
