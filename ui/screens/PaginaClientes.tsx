@@ -207,7 +207,13 @@ function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: P
               <Wallet size={14} /> Receber
             </button>
           )}
-          <button type="button" className="btn-icone" title="Vendas do cliente" aria-label="Vendas do cliente" onClick={aoVerVendas}>
+          <button
+            type="button"
+            className="btn-icone"
+            title="Vendas do cliente"
+            aria-label="Vendas do cliente"
+            onClick={aoVerVendas}
+          >
             <ShoppingCart size={16} />
           </button>
           <button type="button" className="btn-icone" title="Editar" aria-label="Editar" onClick={aoEditar}>
