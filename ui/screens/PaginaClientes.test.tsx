@@ -255,7 +255,8 @@ describe('PaginaClientes deletion', () => {
     await usuario.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Excluir' }));
     expect(texto(await screen.findByRole('alert'))).toMatch(/FOREIGN KEY/);
     expect(nomes()).toEqual(['Caio']);
-    expect(await servidor.lerLog()).toMatch(/erro mostrado ao usuário: .*FOREIGN KEY/);
+    // The log line is sent without waiting for the host.
+    await waitFor(async () => expect(await servidor.lerLog()).toMatch(/erro mostrado ao usuário: .*FOREIGN KEY/));
   });
 
   it('a failed count is reported as unhandled and nothing is asked', async () => {
