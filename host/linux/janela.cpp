@@ -183,6 +183,12 @@ void Janela::mostrar() {
   webkit_web_view_load_uri(vista_, std::string(origem).c_str());
 }
 
+void Janela::trazer_para_frente(const std::string& id_inicio) {
+  if (janela_ == nullptr) return;
+  if (!id_inicio.empty()) gtk_window_set_startup_id(GTK_WINDOW(janela_), id_inicio.c_str());
+  gtk_window_present(GTK_WINDOW(janela_));
+}
+
 void Janela::recarregar() {
   if (vista_ != nullptr) webkit_web_view_load_uri(vista_, std::string(origem).c_str());
 }

@@ -126,3 +126,8 @@ export async function mostrarNaPasta(caminhos: string | readonly string[]): Prom
 export function versao(): Promise<string> {
   return pedir<string>({ tipo: 'versao' });
 }
+
+/** What the host could not do at start (a restore it did not complete), told once per run; null otherwise. */
+export function avisoDeInicio(): Promise<string | null> {
+  return pedir<string | null>({ tipo: 'aviso_de_inicio' });
+}
