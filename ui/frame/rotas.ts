@@ -1,5 +1,6 @@
 import type { ComponentType } from 'react';
 import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
+import { PaginaClientes } from '../screens/PaginaClientes';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -9,6 +10,7 @@ export interface PropsTela {
 /** The screen of each page; a page not listed shows an empty content area. */
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   configuracoes: PaginaConfiguracoes,
+  clientes: PaginaClientes,
 };
 
 /**
