@@ -1,5 +1,7 @@
 import type { ComponentType } from 'react';
+import { FormularioVenda } from '../screens/FormularioVenda';
 import { PaginaPainel } from '../screens/PaginaPainel';
+import { PaginaVenda } from '../screens/PaginaVenda';
 import { PaginaVendas } from '../screens/PaginaVendas';
 import type { Pagina, Rota } from './rota';
 
@@ -11,6 +13,8 @@ export interface PropsTela {
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   painel: PaginaPainel,
   vendas: PaginaVendas,
+  'venda-form': FormularioVenda,
+  venda: PaginaVenda,
 };
 
 /**
