@@ -30,8 +30,11 @@ async function clicar(driver: WebDriver, nome: string, dentro?: string): Promise
   await (await botao(driver, nome, { dentro })).click();
 }
 
+/** Picks an option of a select by its text, once the select has it (some are filled after a read). */
 async function escolher(select: WebElement, texto: string): Promise<void> {
-  await select.findElement(By.xpath(`.//option[normalize-space()=${JSON.stringify(texto)}]`)).click();
+  const opcao = By.xpath(`.//option[normalize-space()=${JSON.stringify(texto)}]`);
+  await select.getDriver().wait(async () => (await select.findElements(opcao)).length > 0, 20000, `a lista não ofereceu ${texto}`);
+  await select.findElement(opcao).click();
 }
 
 // Typing into a date input opens the engine's own date picker; a user picks the
