@@ -16,6 +16,8 @@ vi.mock('../data/banco', () => ({
   consulta: vi.fn(async () => []),
   primeiro: vi.fn(async () => undefined),
 }));
+// The frame's own behaviour; the settings page has tests of its own.
+vi.mock('../settings/PaginaConfiguracoes', () => ({ PaginaConfiguracoes: () => null }));
 
 afterEach(cleanup);
 

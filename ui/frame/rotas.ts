@@ -3,6 +3,7 @@ import { FormularioVenda } from '../screens/FormularioVenda';
 import { PaginaPainel } from '../screens/PaginaPainel';
 import { PaginaVenda } from '../screens/PaginaVenda';
 import { PaginaVendas } from '../screens/PaginaVendas';
+import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -15,6 +16,7 @@ export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   vendas: PaginaVendas,
   'venda-form': FormularioVenda,
   venda: PaginaVenda,
+  configuracoes: PaginaConfiguracoes,
 };
 
 /**
