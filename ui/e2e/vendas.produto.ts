@@ -2,6 +2,8 @@
 // deleting them, the sale page, the sales list and the dashboard, with the
 // program's clock set by the test so dates and greetings are known.
 
+import { mkdir, rm, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { abrirProduto, passarPrimeiroUso, type OpcoesProduto, type Produto } from './produto';
@@ -314,7 +316,17 @@ describe('the sales list', () => {
       await mostra([...esperados]);
     }
 
+    // A receipt that cannot be written: its folder's name is taken by a file.
     const linha12 = await linhaDaVenda(driver, 12);
+    const recibos = join(p.documentos, 'Quintabel', 'Recibos');
+    await mkdir(dirname(recibos), { recursive: true });
+    await writeFile(recibos, '');
+    await (await linha12.findElement(By.css('[aria-label="Imprimir recibo"]'))).click();
+    await esperarTexto(driver, /^Erro: /);
+    expect(await p.operacoesShell()).toEqual([]);
+    expect(await conteudo(driver)).toContain('4 venda(s) · R$ 600,00 · recebido R$ 150,00');
+    await rm(recibos);
+
     await (await linha12.findElement(By.css('[aria-label="Imprimir recibo"]'))).click();
     await driver.wait(async () => (await p.operacoesShell()).length === 1, 20000, 'o recibo não foi aberto');
     const [operacao] = await p.operacoesShell();
