@@ -1,4 +1,8 @@
 import type { ComponentType } from 'react';
+import { FormularioVenda } from '../screens/FormularioVenda';
+import { PaginaPainel } from '../screens/PaginaPainel';
+import { PaginaVenda } from '../screens/PaginaVenda';
+import { PaginaVendas } from '../screens/PaginaVendas';
 import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
 import { PaginaClientes } from '../screens/PaginaClientes';
 import type { Pagina, Rota } from './rota';
@@ -9,6 +13,10 @@ export interface PropsTela {
 
 /** The screen of each page; a page not listed shows an empty content area. */
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
+  painel: PaginaPainel,
+  vendas: PaginaVendas,
+  'venda-form': FormularioVenda,
+  venda: PaginaVenda,
   configuracoes: PaginaConfiguracoes,
   clientes: PaginaClientes,
 };
