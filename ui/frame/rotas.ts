@@ -1,4 +1,8 @@
 import type { ComponentType } from 'react';
+import { FormularioDespesa } from '../screens/FormularioDespesa';
+import { FormularioOrcamento } from '../screens/FormularioOrcamento';
+import { PaginaDespesas } from '../screens/PaginaDespesas';
+import { PaginaOrcamentos } from '../screens/PaginaOrcamentos';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -6,7 +10,12 @@ export interface PropsTela {
 }
 
 /** The screen of each page; a page not listed shows an empty content area. */
-export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {};
+export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
+  orcamentos: PaginaOrcamentos,
+  'orcamento-form': FormularioOrcamento,
+  despesas: PaginaDespesas,
+  'despesa-form': FormularioDespesa,
+};
 
 /**
  * Same page and same identity keep the screen with what was typed in it; any
