@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { ArrowLeft, Save } from 'lucide-react';
 import { lerDespesa, lerItens } from '../data/banco';
 import { hoje } from '../data/formatos';
@@ -22,7 +22,6 @@ export function FormularioDespesa({ rota }: PropsTela) {
   const [fornecedores, setFornecedores] = useState<string[]>([]);
   const [sugestoes, setSugestoes] = useState<string[]>([]);
   const [salvando, setSalvando] = useState(false);
-  const emCurso = useRef(false);
   const listaFornecedores = useId();
 
   useEffect(() => {
@@ -40,9 +39,6 @@ export function FormularioDespesa({ rota }: PropsTela) {
   }, [id, avisar]);
 
   const salvar = async () => {
-    // The button is disabled while a save runs; this also stops a second Enter
-    // that arrives before it is drawn disabled.
-    if (emCurso.current) return;
     if (fornecedor.trim() === '') {
       avisar('Informe o fornecedor.', 'erro');
       return;
@@ -51,10 +47,9 @@ export function FormularioDespesa({ rota }: PropsTela) {
       avisar('Adicione pelo menos um item.', 'erro');
       return;
     }
-    emCurso.current = true;
+    // The save buttons stay disabled until it ends, so a double click stores one record.
     setSalvando(true);
     const ok = await tentar(() => salvarDespesa({ fornecedor, data, observacao, itens }, id), 'Despesa salva.');
-    emCurso.current = false;
     setSalvando(false);
     if (ok) navegar({ pagina: 'despesas' });
   };

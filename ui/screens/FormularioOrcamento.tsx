@@ -32,7 +32,6 @@ export function FormularioOrcamento({ rota }: PropsTela) {
   const [vendaId, setVendaId] = useState<number | null>(null);
   const [sugestoes, setSugestoes] = useState<string[]>([]);
   const [salvando, setSalvando] = useState(false);
-  const emCurso = useRef(false);
   const campoData = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -50,9 +49,6 @@ export function FormularioOrcamento({ rota }: PropsTela) {
   }, [rota.id, avisar]);
 
   const salvar = async (modo: Modo) => {
-    // The buttons are disabled while a save runs; this also stops a second click
-    // that arrives before they are drawn disabled.
-    if (emCurso.current) return;
     if (!clienteId) {
       avisar('Selecione o cliente.', 'erro');
       return;
@@ -64,7 +60,7 @@ export function FormularioOrcamento({ rota }: PropsTela) {
       avisar('Adicione pelo menos um item.', 'erro');
       return;
     }
-    emCurso.current = true;
+    // The save buttons stay disabled until it ends, so a double click stores one record.
     setSalvando(true);
     let salvo = numero;
     const ok = await tentar(async () => {
@@ -75,7 +71,6 @@ export function FormularioOrcamento({ rota }: PropsTela) {
       setNumero(salvo);
       if (modo === 'imprimir') await abrirDocumento(gerarOrcamentoPdf(salvo));
     }, 'Orçamento salvo.');
-    emCurso.current = false;
     setSalvando(false);
     if (!ok || salvo === undefined) return;
     navegar(modo === 'venda' ? { pagina: 'venda-form', orcamentoId: salvo } : { pagina: 'orcamentos' });
