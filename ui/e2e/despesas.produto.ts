@@ -47,13 +47,16 @@ describe('expenses in the product', () => {
     await esperarTexto(driver, '2 lançamento(s) · R$ 54,40');
     await esperarTexto(driver, 'Papelaria Central', { dentro: 'tbody' });
     const [despesa] = await produto.consultar("SELECT id, fornecedor, data, total, observacao FROM despesas WHERE data = '2024-05-20'");
-    expect(despesa).toMatchObject({ fornecedor: 'Papelaria Central', data: '2024-05-20', total: 34.4, observacao: 'Nota 123' });
-    expect(await produto.consultar('SELECT quantidade, descricao, subtotal FROM itens_despesa WHERE despesa_id = $1 ORDER BY id', [despesa.id]))
-      .toEqual([
-        { quantidade: 1, descricao: 'Papel A4', subtotal: 24.9 },
-        { quantidade: 1, descricao: 'Caneta', subtotal: 2.5 },
-        { quantidade: 1, descricao: 'Grampos', subtotal: 7 },
-      ]);
+    expect(despesa).toMatchObject({ fornecedor: 'Papelaria Central', total: 34.4, observacao: 'Nota 123' });
+    const itens = await produto.consultar(
+      'SELECT quantidade, descricao, subtotal FROM itens_despesa WHERE despesa_id = $1 ORDER BY id',
+      [despesa.id],
+    );
+    expect(itens).toEqual([
+      { quantidade: 1, descricao: 'Papel A4', subtotal: 24.9 },
+      { quantidade: 1, descricao: 'Caneta', subtotal: 2.5 },
+      { quantidade: 1, descricao: 'Grampos', subtotal: 7 },
+    ]);
     const linha = await driver.findElement({ xpath: "//tbody/tr[td[normalize-space()='Papelaria Central']]" });
     // textContent, since the driver reads a cut-off cell as empty.
     const celulas = await driver.executeScript<string[]>(

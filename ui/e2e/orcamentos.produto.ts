@@ -48,7 +48,14 @@ describe('quotes in the product', () => {
     await esperarTexto(driver, 'Em aberto', { dentro: 'tbody' });
     expect(await produto.consultar('SELECT cliente_id, data_orcamento, validade_dias, total, observacao, venda_id FROM orcamentos'))
       .toEqual([
-        { cliente_id: 1, data_orcamento: '2024-05-01', validade_dias: 30, total: 450, observacao: 'Garantia de 90 dias', venda_id: null },
+        {
+          cliente_id: 1,
+          data_orcamento: '2024-05-01',
+          validade_dias: 30,
+          total: 450,
+          observacao: 'Garantia de 90 dias',
+          venda_id: null,
+        },
       ]);
 
     await (await botao(driver, 'Imprimir', { dentro: 'tbody' })).click();

@@ -55,7 +55,8 @@ describe('PaginaDespesas', () => {
     const posto = await gravar('Posto', '2024-05-12', [item(1, 'Gasolina', 200)]);
     const grafica = await gravar('Gráfica', '2024-05-13', [item(100, 'Cartão', 0.5)]);
     const { usuario, navegar } = montarTela(PaginaDespesas, { pagina: 'despesas' });
-    expect(await screen.findByText('3 lançamento(s) · R$ 255,00', { normalizer: (t) => t.replace(/\u00a0/g, ' ') })).toBeTruthy();
+    const subtitulo = () => texto(screen.getByRole('heading', { name: 'Despesas' }).parentElement!);
+    await waitFor(() => expect(subtitulo()).toBe('Despesas3 lançamento(s) · R$ 255,00'));
     expect(linhas()).toEqual([
       [String(grafica), '13/05/2024', 'Gráfica', '—', 'R$ 50,00'],
       [String(posto), '12/05/2024', 'Posto', '—', 'R$ 200,00'],
@@ -73,7 +74,7 @@ describe('PaginaDespesas', () => {
     expect(texto(pergunta)).toContain('Excluir a despesa de Posto (R$ 200,00)?');
     await usuario.click(within(pergunta).getByRole('button', { name: 'Excluir' }));
     await waitFor(() => expect(linhas().map((l) => l[2])).toEqual(['Gráfica']));
-    expect(texto(screen.getByRole('heading', { name: 'Despesas' }).parentElement!)).toContain('1 lançamento(s) · R$ 50,00');
+    expect(subtitulo()).toBe('Despesas1 lançamento(s) · R$ 50,00');
     expect(screen.getByRole('status').textContent).toBe('Despesa excluída.');
     expect(await consulta('SELECT id FROM itens_despesa WHERE despesa_id = $1', [posto])).toEqual([]);
 

@@ -131,7 +131,9 @@ describe('new quote', () => {
     await adicionarItem(usuario, 'Corte', '30');
     await usuario.click(botao('Salvar e gerar venda'));
     await waitFor(() => expect(navegar).toHaveBeenCalledTimes(1));
-    const [{ id, venda_id }] = await consulta<{ id: number; venda_id: number | null }>('SELECT id, venda_id FROM orcamentos');
+    const [{ id, venda_id }] = await consulta<{ id: number; venda_id: number | null }>(
+      'SELECT id, venda_id FROM orcamentos',
+    );
     expect(navegar).toHaveBeenCalledWith({ pagina: 'venda-form', orcamentoId: id });
     expect(venda_id).toBeNull();
   });
@@ -203,7 +205,10 @@ describe('what each save refuses', () => {
     const recusados: string[] = [];
     document.querySelector('form')!.addEventListener(
       'invalid',
-      (evento) => recusados.push((evento.target as HTMLElement).getAttribute('aria-label') ?? (evento.target as HTMLInputElement).type),
+      (evento) => {
+        const alvo = evento.target as HTMLInputElement;
+        recusados.push(alvo.getAttribute('aria-label') ?? alvo.type);
+      },
       true,
     );
     fireEvent.click(botao(nome));
@@ -247,7 +252,9 @@ describe('editing a quote', () => {
     fireEvent.change(campoDias(), { target: { value: '7' } });
     await usuario.type(screen.getByLabelText('Descrição'), '{Enter}');
     await waitFor(() => expect(navegar).toHaveBeenCalledWith({ pagina: 'orcamentos' }));
-    expect(await consulta('SELECT id, validade_dias, total FROM orcamentos')).toEqual([{ id, validade_dias: 7, total: 160 }]);
+    expect(await consulta('SELECT id, validade_dias, total FROM orcamentos')).toEqual([
+      { id, validade_dias: 7, total: 160 },
+    ]);
   });
 
   it('"PDF" saves the document of the stored quote, not the changes on screen; a cancelled dialog shows nothing', async () => {

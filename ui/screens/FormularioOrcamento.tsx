@@ -108,7 +108,12 @@ export function FormularioOrcamento({ rota }: PropsTela) {
                 <ShoppingCart size={16} /> Salvar e gerar venda
               </button>
             )}
-            <button type="button" className="btn-secundario" disabled={salvando} onClick={() => void salvar('imprimir')}>
+            <button
+              type="button"
+              className="btn-secundario"
+              disabled={salvando}
+              onClick={() => void salvar('imprimir')}
+            >
               <Printer size={16} /> Salvar e imprimir
             </button>
             <button type="submit" className="btn-primario" disabled={salvando}>

@@ -90,7 +90,9 @@ export function PaginaDespesas() {
                       </td>
                       <td className="text-right font-medium text-red-700 tabular-nums">{formatarMoeda(linha.total)}</td>
                       <td>
-                        <div className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100">
+                        <div
+                          className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100"
+                        >
                           <BotaoLinha
                             icone={Printer}
                             titulo="Imprimir"
@@ -105,7 +107,9 @@ export function PaginaDespesas() {
                             icone={Trash2}
                             titulo="Excluir"
                             className="hover:text-red-600"
-                            aoClicar={() => void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))}
+                            aoClicar={() =>
+                              void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))
+                            }
                           />
                         </div>
                       </td>

@@ -159,7 +159,8 @@ describe('PaginaOrcamentos', () => {
     expect(chamadas[0].op).toBe('abrir_arquivo');
     expect((chamadas[1].caminhos as string[]).map((c) => basename(c))).toEqual([arquivo]);
     expect(decodeURIComponent(String(chamadas[2].endereco))).toBe(
-      `https://wa.me/5511987654321?text=Olá Ana! Segue o orçamento nº ${id} no valor de R$\u00a0250,00, válido até 04/02/2025. Fico à disposição!\n— Oficina Teste`,
+      `https://wa.me/5511987654321?text=Olá Ana! Segue o orçamento nº ${id} no valor de R$\u00a0250,00, ` +
+        'válido até 04/02/2025. Fico à disposição!\n— Oficina Teste',
     );
     expect(screen.queryByRole('alert')).toBeNull();
 

@@ -111,7 +111,9 @@ export function PaginaOrcamentos() {
                         <Situacao linha={linha} aoAbrirVenda={(id) => navegar({ pagina: 'venda', id })} />
                       </td>
                       <td>
-                        <div className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100">
+                        <div
+                          className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100"
+                        >
                           {linha.situacao !== 'convertido' && (
                             <BotaoLinha
                               icone={ShoppingCart}
@@ -139,7 +141,9 @@ export function PaginaOrcamentos() {
                             icone={Trash2}
                             titulo="Excluir"
                             className="hover:text-red-600"
-                            aoClicar={() => void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))}
+                            aoClicar={() =>
+                              void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))
+                            }
                           />
                         </div>
                       </td>

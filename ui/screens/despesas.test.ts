@@ -35,7 +35,8 @@ describe('expense records', () => {
   beforeEach(recomecar);
 
   it('stores the supplier without surrounding blanks, the rounded total and the items; an edit replaces them', async () => {
-    const id = await nova('  Papelaria Central \t', '2024-05-01', [item(3, 'Caneta', 0.333), item(2, 'Papel A4', 24.9)], 'Nota 123');
+    const itens = [item(3, 'Caneta', 0.333), item(2, 'Papel A4', 24.9)];
+    const id = await nova('  Papelaria Central \t', '2024-05-01', itens, 'Nota 123');
     expect(await lerDespesa(id)).toMatchObject({
       fornecedor: 'Papelaria Central',
       data: '2024-05-01',
@@ -47,7 +48,8 @@ describe('expense records', () => {
       [2, 'Papel A4', 49.8],
     ]);
 
-    expect(await salvarDespesa({ fornecedor: ' Gráfica ', data: '2024-05-02', observacao: '', itens: [item(1, 'Cartões', 80)] }, id)).toBe(id);
+    const editada = { fornecedor: ' Gráfica ', data: '2024-05-02', observacao: '', itens: [item(1, 'Cartões', 80)] };
+    expect(await salvarDespesa(editada, id)).toBe(id);
     expect(await lerDespesa(id)).toMatchObject({ fornecedor: 'Gráfica', data: '2024-05-02', total: 80, observacao: '' });
     expect((await lerItens('itens_despesa', id)).map((i) => i.descricao)).toEqual(['Cartões']);
     expect(await consulta('SELECT id FROM despesas')).toHaveLength(1);
@@ -91,7 +93,13 @@ describe('expense records', () => {
     await nova('B', '2024-05-02', [item(1, 'Café', 1), item(1, 'café', 1)]);
     await nova('C', '2024-05-03', [item(1, 'Café', 1), item(1, 'Açúcar', 1)]);
     const cliente = Number((await executar("INSERT INTO clientes (nome) VALUES ('Ana')")).lastInsertId);
-    await salvarOrcamento({ cliente_id: cliente, data_orcamento: '2024-05-01', validade_dias: 15, observacao: '', itens: [item(1, 'Corte', 30)] });
+    await salvarOrcamento({
+      cliente_id: cliente,
+      data_orcamento: '2024-05-01',
+      validade_dias: 15,
+      observacao: '',
+      itens: [item(1, 'Corte', 30)],
+    });
     expect(await sugestoesItensDespesa()).toEqual(['Café', 'Açúcar', 'café']);
     expect(await sugestoesDescricao()).toEqual(['Corte']);
   });

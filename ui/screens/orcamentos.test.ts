@@ -100,8 +100,9 @@ describe('quote records', () => {
       cliente: 'Ana Souza',
     });
 
-    expect(await salvarOrcamento({ cliente_id: bruno, data_orcamento: '2024-06-02', validade_dias: 30, observacao: '', itens: [item(2, 'Tinta', 50)] }, id)).toBe(id);
-    expect(await lerOrcamento(id)).toMatchObject({ cliente_id: bruno, data_orcamento: '2024-06-02', validade_dias: 30, total: 100, observacao: '' });
+    const editado = { cliente_id: bruno, data_orcamento: '2024-06-02', validade_dias: 30, observacao: '' };
+    expect(await salvarOrcamento({ ...editado, itens: [item(2, 'Tinta', 50)] }, id)).toBe(id);
+    expect(await lerOrcamento(id)).toMatchObject({ ...editado, total: 100 });
     expect((await lerItens('itens_orcamento', id)).map((i) => [i.descricao, i.subtotal])).toEqual([['Tinta', 100]]);
     expect(await consulta('SELECT id FROM orcamentos')).toHaveLength(1);
   });
@@ -109,7 +110,10 @@ describe('quote records', () => {
   it('an edit keeps the sale link, which only the sale side writes', async () => {
     const id = await novo(ana, '2024-05-01', [item(1, 'Corte', 30)]);
     await executar('UPDATE orcamentos SET venda_id = 42 WHERE id = $1', [id]);
-    await salvarOrcamento({ cliente_id: ana, data_orcamento: '2024-05-02', validade_dias: 15, observacao: 'x', itens: [item(1, 'Corte', 35)] }, id);
+    await salvarOrcamento(
+      { cliente_id: ana, data_orcamento: '2024-05-02', validade_dias: 15, observacao: 'x', itens: [item(1, 'Corte', 35)] },
+      id,
+    );
     expect((await lerOrcamento(id))?.venda_id).toBe(42);
   });
 
@@ -121,7 +125,10 @@ describe('quote records', () => {
     try {
       await expect(novo(bruno, '2024-05-03', [item(1, 'ok', 1), item(1, 'proibido', 1)])).rejects.toThrow('item recusado');
       await expect(
-        salvarOrcamento({ cliente_id: bruno, data_orcamento: '2024-05-09', validade_dias: 3, observacao: 'depois', itens: [item(1, 'proibido', 1)] }, id),
+        salvarOrcamento(
+          { cliente_id: bruno, data_orcamento: '2024-05-09', validade_dias: 3, observacao: 'depois', itens: [item(1, 'proibido', 1)] },
+          id,
+        ),
       ).rejects.toThrow('item recusado');
     } finally {
       await executar('DROP TRIGGER recusa');

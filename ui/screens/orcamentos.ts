@@ -61,7 +61,13 @@ export interface DadosOrcamento {
 
 /** Stores a new quote (no `id`) or the edited one with its items, whole or not at all; returns its id. */
 export function salvarOrcamento(dados: DadosOrcamento, id?: number): Promise<number> {
-  const valores = [dados.cliente_id, dados.data_orcamento, dados.validade_dias, totalDosItens(dados.itens), dados.observacao];
+  const valores = [
+    dados.cliente_id,
+    dados.data_orcamento,
+    dados.validade_dias,
+    totalDosItens(dados.itens),
+    dados.observacao,
+  ];
   return transacao(async (ex) => {
     let numero: number;
     if (id !== undefined) {
