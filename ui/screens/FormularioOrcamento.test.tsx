@@ -161,11 +161,12 @@ describe('new quote', () => {
       await escolherAna(usuario);
       await adicionarItem(usuario, 'Corte', '30');
       await usuario.click(botao('Salvar e imprimir'));
-      expect((await screen.findByRole('alert')).textContent).not.toBe('');
+      const aviso = (await screen.findByRole('alert')).textContent!;
+      expect(aviso).toMatch(/\(os error \d+\)$/);
       expect(navegar).not.toHaveBeenCalled();
       const [{ id }] = await consulta<{ id: number }>('SELECT id FROM orcamentos');
       expect(screen.getByRole('heading', { name: `Editar orçamento nº ${id}` })).toBeTruthy();
-      expect(await servidor.lerLog()).toContain('erro mostrado ao usuário: ');
+      await waitFor(async () => expect(await servidor.lerLog()).toContain(`erro mostrado ao usuário: ${aviso}`));
 
       await usuario.type(observacao(), 'segunda vez');
       await usuario.click(botao('Salvar'));

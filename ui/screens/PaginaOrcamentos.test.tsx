@@ -169,7 +169,10 @@ describe('PaginaOrcamentos', () => {
     writeFileSync(pasta, 'um arquivo onde deveria estar a pasta');
     try {
       await usuario.click(screen.getByRole('button', { name: 'Imprimir' }));
-      expect((await screen.findByRole('alert')).textContent).not.toMatch(/^Erro: /);
+      // Reported by the action itself, as raised, not by the catcher of unhandled errors.
+      const aviso = (await screen.findByRole('alert')).textContent!;
+      expect(aviso).toMatch(/\(os error \d+\)$/);
+      await waitFor(async () => expect(await servidor.lerLog()).toContain(`erro mostrado ao usuário: ${aviso}`));
     } finally {
       rmSync(pasta);
       mkdirSync(pasta);
