@@ -14,6 +14,7 @@
 
 #include "automacao.hpp"
 #include "contorno_dmabuf.hpp"
+#include "instancia_unica.hpp"
 #include "janela.hpp"
 #include "nucleo/opcoes_programa.hpp"
 #include "nucleo/plataforma_dupla.hpp"
@@ -54,12 +55,21 @@ int main(int argc, char** argv) {
                  "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis).\n";
     return 1;
   }
+  // Both parts of WM_CLASS, like the Wayland app id taken from the program
+  // name, are the application id: the name of the desktop entry, so the
+  // desktop matches the window to its menu entry and icon.
+  gdk_set_program_class(id_aplicacao);
 
   const auto opcoes = ler_opcoes_programa(std::vector<std::string>(argv + 1, argv + argc));
   if (!opcoes) {
     std::cerr << USO_PROGRAMA << '\n';
     return 2;
   }
+  const Pastas pastas = pastas_do_programa(*opcoes);
+  // Before the start hook or anything else reaches the database: a second
+  // start over the same data folder hands over to the first and ends.
+  const auto instancia = InstanciaUnica::entrar(pastas.dados);
+  if (!instancia) return 0;
 
   contorno_dmabuf::aplicar_se_preciso();
 
@@ -72,7 +82,7 @@ int main(int argc, char** argv) {
   std::optional<Roteador> roteador;
   std::optional<Automacao> automacao;
   try {
-    roteador.emplace(pastas_do_programa(*opcoes), dupla ? static_cast<Plataforma&>(*dupla) : plataforma);
+    roteador.emplace(pastas, dupla ? static_cast<Plataforma&>(*dupla) : plataforma);
     janela.emplace(*roteador, plataforma, opcoes->automacao);
     if (dupla) automacao.emplace(*janela, *dupla);
   } catch (const std::exception& e) {
@@ -89,6 +99,9 @@ int main(int argc, char** argv) {
     }, nullptr);
   }
 
+  instancia->atender([&janela](const std::string& id_inicio) {
+    if (janela) janela->trazer_para_frente(id_inicio);
+  });
   roteador->ao_iniciar();
   janela->mostrar();
   gtk_main();

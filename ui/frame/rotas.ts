@@ -3,6 +3,7 @@ import { FormularioDespesa } from '../screens/FormularioDespesa';
 import { FormularioOrcamento } from '../screens/FormularioOrcamento';
 import { PaginaDespesas } from '../screens/PaginaDespesas';
 import { PaginaOrcamentos } from '../screens/PaginaOrcamentos';
+import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -15,6 +16,7 @@ export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   'orcamento-form': FormularioOrcamento,
   despesas: PaginaDespesas,
   'despesa-form': FormularioDespesa,
+  configuracoes: PaginaConfiguracoes,
 };
 
 /**
