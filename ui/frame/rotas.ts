@@ -3,6 +3,10 @@ import { FormularioVenda } from '../screens/FormularioVenda';
 import { PaginaPainel } from '../screens/PaginaPainel';
 import { PaginaVenda } from '../screens/PaginaVenda';
 import { PaginaVendas } from '../screens/PaginaVendas';
+import { FormularioDespesa } from '../screens/FormularioDespesa';
+import { FormularioOrcamento } from '../screens/FormularioOrcamento';
+import { PaginaDespesas } from '../screens/PaginaDespesas';
+import { PaginaOrcamentos } from '../screens/PaginaOrcamentos';
 import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
 import { PaginaClientes } from '../screens/PaginaClientes';
 import type { Pagina, Rota } from './rota';
@@ -17,6 +21,10 @@ export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   vendas: PaginaVendas,
   'venda-form': FormularioVenda,
   venda: PaginaVenda,
+  orcamentos: PaginaOrcamentos,
+  'orcamento-form': FormularioOrcamento,
+  despesas: PaginaDespesas,
+  'despesa-form': FormularioDespesa,
   configuracoes: PaginaConfiguracoes,
   clientes: PaginaClientes,
 };

@@ -1,0 +1,126 @@
+import { useState } from 'react';
+import { Pencil, Plus, Printer, Receipt, Trash2 } from 'lucide-react';
+import { formatarData, formatarMoeda } from '../data/formatos';
+import type { Despesa } from '../data/tipos';
+import { gerarDespesaPdf } from '../documents/despesaPdf';
+import { abrirDocumento } from '../documents/entrega';
+import { Busca } from '../frame/Busca';
+import { Cabecalho } from '../frame/Cabecalho';
+import { Campo } from '../frame/Campo';
+import { relatarNaoTratado } from '../frame/relatarNaoTratado';
+import { useInterface } from '../frame/servicos';
+import { Vazio } from '../frame/Vazio';
+import { BotaoLinha } from './BotaoLinha';
+import { excluirDespesa, listarDespesas } from './despesas';
+import { useListaAtrasada } from './useListaAtrasada';
+
+/** Expenses newest first with their total; print, edit or delete one. */
+export function PaginaDespesas() {
+  const { navegar, confirmar, tentar, avisar } = useInterface();
+  const [busca, setBusca] = useState('');
+  const [de, setDe] = useState('');
+  const [ate, setAte] = useState('');
+  const { linhas, recarregar } = useListaAtrasada(() => listarDespesas(busca, de, ate), [busca, de, ate]);
+
+  const nova = () => navegar({ pagina: 'despesa-form' });
+
+  const excluir = async (linha: Despesa) => {
+    const sim = await confirmar({
+      titulo: 'Excluir despesa',
+      texto: `Excluir a despesa de ${linha.fornecedor} (${formatarMoeda(linha.total)})?`,
+      acao: 'Excluir',
+      perigo: true,
+    });
+    if (!sim) return;
+    await tentar(() => excluirDespesa(linha.id), 'Despesa excluída.');
+    await recarregar();
+  };
+
+  const soma = linhas?.reduce((total, linha) => total + linha.total, 0) ?? 0;
+
+  return (
+    <>
+      <Cabecalho
+        titulo="Despesas"
+        subtitulo={linhas && `${linhas.length} lançamento(s) · ${formatarMoeda(soma)}`}
+        acoes={
+          <button type="button" className="btn-primario" onClick={nova}>
+            <Plus size={16} /> Nova despesa
+          </button>
+        }
+      />
+      <div className="space-y-4 px-8 py-6">
+        <div className="flex flex-wrap items-end gap-3">
+          <Busca valor={busca} aoMudar={setBusca} placeholder="Fornecedor, item ou observação…" />
+          <Campo rotulo="De">
+            <input type="date" className="campo" value={de} onChange={(evento) => setDe(evento.target.value)} />
+          </Campo>
+          <Campo rotulo="Até">
+            <input type="date" className="campo" value={ate} onChange={(evento) => setAte(evento.target.value)} />
+          </Campo>
+        </div>
+        {linhas && (
+          <div className="cartao overflow-hidden">
+            {linhas.length === 0 ? (
+              <Vazio icone={Receipt} texto="Nenhuma despesa encontrada.">
+                <button type="button" className="btn-primario" onClick={nova}>
+                  <Plus size={16} /> Lançar despesa
+                </button>
+              </Vazio>
+            ) : (
+              <table className="tabela">
+                <thead>
+                  <tr>
+                    <th className="w-20">Nº</th>
+                    <th>Data</th>
+                    <th>Fornecedor</th>
+                    <th>Observação</th>
+                    <th className="text-right">Total</th>
+                    <th className="w-32" />
+                  </tr>
+                </thead>
+                <tbody>
+                  {linhas.map((linha) => (
+                    <tr key={linha.id} className="group hover:bg-slate-50">
+                      <td className="text-slate-500">{linha.id}</td>
+                      <td>{formatarData(linha.data)}</td>
+                      <td className="font-medium text-slate-900">{linha.fornecedor}</td>
+                      <td className="text-slate-600">
+                        <div className="max-w-80 truncate">{linha.observacao || '—'}</div>
+                      </td>
+                      <td className="text-right font-medium text-red-700 tabular-nums">{formatarMoeda(linha.total)}</td>
+                      <td>
+                        <div
+                          className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100"
+                        >
+                          <BotaoLinha
+                            icone={Printer}
+                            titulo="Imprimir"
+                            aoClicar={() => void tentar(() => abrirDocumento(gerarDespesaPdf(linha.id)))}
+                          />
+                          <BotaoLinha
+                            icone={Pencil}
+                            titulo="Editar"
+                            aoClicar={() => navegar({ pagina: 'despesa-form', id: linha.id })}
+                          />
+                          <BotaoLinha
+                            icone={Trash2}
+                            titulo="Excluir"
+                            className="hover:text-red-600"
+                            aoClicar={() =>
+                              void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))
+                            }
+                          />
+                        </div>
+                      </td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            )}
+          </div>
+        )}
+      </div>
+    </>
+  );
+}

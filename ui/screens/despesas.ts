@@ -1,0 +1,71 @@
+// Records of expenses, shared by the expenses list and the expense form.
+
+import { consulta, gravarItens, transacao } from '../data/banco';
+import type { Despesa, Item } from '../data/tipos';
+import { totalDosItens } from './totalDosItens';
+
+/**
+ * Expenses whose supplier, observation or item contains `busca` (LIKE: case ignored
+ * for A to Z only, % and _ act as wildcards; the number is not searched), dated
+ * from `de` to `ate` inclusive (an empty bound is open), newest first.
+ */
+export function listarDespesas(busca: string, de: string, ate: string): Promise<Despesa[]> {
+  return consulta<Despesa>(
+    "SELECT * FROM despesas d WHERE ($1 = '' OR d.fornecedor LIKE '%' || $1 || '%' OR d.observacao LIKE '%' || $1 || '%' OR EXISTS (SELECT 1 FROM itens_despesa i WHERE i.despesa_id = d.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR d.data >= $2) AND ($3 = '' OR d.data <= $3) ORDER BY d.data DESC, d.id DESC",
+    [busca.trim(), de, ate],
+  );
+}
+
+/** Suppliers used before, exactly as stored, in the database's binary text order. */
+export async function sugestoesFornecedor(): Promise<string[]> {
+  const linhas = await consulta<{ fornecedor: string }>('SELECT DISTINCT fornecedor FROM despesas ORDER BY fornecedor');
+  return linhas.map((linha) => linha.fornecedor);
+}
+
+/** The descriptions most used in expenses only, most used first, at most 200. */
+export async function sugestoesItensDespesa(): Promise<string[]> {
+  const linhas = await consulta<{ descricao: string }>(
+    'SELECT descricao FROM itens_despesa GROUP BY descricao ORDER BY COUNT(*) DESC LIMIT 200',
+  );
+  return linhas.map((linha) => linha.descricao);
+}
+
+export interface DadosDespesa {
+  fornecedor: string;
+  data: string;
+  observacao: string;
+  itens: readonly Item[];
+}
+
+/**
+ * Stores a new expense (no `id`) or the edited one with its items, whole or not
+ * at all; the supplier without surrounding blanks. Returns its id.
+ */
+export function salvarDespesa(dados: DadosDespesa, id?: number): Promise<number> {
+  const valores = [dados.fornecedor.trim(), dados.data, totalDosItens(dados.itens), dados.observacao];
+  return transacao(async (ex) => {
+    let numero: number;
+    if (id !== undefined) {
+      await ex.executar('UPDATE despesas SET fornecedor=$1, data=$2, total=$3, observacao=$4 WHERE id=$5', [
+        ...valores,
+        id,
+      ]);
+      numero = id;
+    } else {
+      const { lastInsertId } = await ex.executar(
+        'INSERT INTO despesas (fornecedor, data, total, observacao) VALUES ($1,$2,$3,$4)',
+        valores,
+      );
+      numero = Number(lastInsertId);
+    }
+    await gravarItens('itens_despesa', numero, dados.itens, ex);
+    return numero;
+  });
+}
+
+export function excluirDespesa(id: number): Promise<void> {
+  return transacao(async (ex) => {
+    await ex.executar('DELETE FROM itens_despesa WHERE despesa_id = $1', [id]);
+    await ex.executar('DELETE FROM despesas WHERE id = $1', [id]);
+  });
+}
