@@ -1,4 +1,6 @@
 import type { ComponentType } from 'react';
+import { PaginaFaturamento } from '../documents/PaginaFaturamento';
+import { PaginaParcelas } from '../documents/PaginaParcelas';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -6,7 +8,10 @@ export interface PropsTela {
 }
 
 /** The screen of each page; a page not listed shows an empty content area. */
-export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {};
+export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
+  faturamento: PaginaFaturamento,
+  parcelas: PaginaParcelas,
+};
 
 /**
  * Same page and same identity keep the screen with what was typed in it; any
