@@ -7,7 +7,7 @@ import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { esperarLinha } from '../testes/log';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { PaginaFaturamento } from './PaginaFaturamento';
-import { DIA_DA_CARTEIRA, semearCarteira } from './testes/carteira';
+import { DIA_DA_CARTEIRA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
 import { fixarDia, gravarPedidos, montarPagina } from './testes/pagina';
 import { indicador, linhasDaTabela } from './testes/tela';
 
@@ -18,7 +18,7 @@ beforeAll(async () => {
   servidor = await iniciarServidor();
   await semearCarteira();
   gravacao = gravarPedidos();
-});
+}, SEMEADURA_MS);
 afterAll(async () => {
   gravacao?.parar();
   await servidor?.parar();

@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { PaginaParcelas } from './PaginaParcelas';
-import { DIA_DA_CARTEIRA, semearCarteira } from './testes/carteira';
+import { DIA_DA_CARTEIRA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
 import { fixarDia, gravarPedidos, montarPagina } from './testes/pagina';
 import { indicador, linhasDaTabela } from './testes/tela';
 
@@ -17,7 +17,7 @@ beforeAll(async () => {
   servidor = await iniciarServidor();
   await semearCarteira();
   gravacao = gravarPedidos();
-});
+}, SEMEADURA_MS);
 afterAll(async () => {
   gravacao?.parar();
   await servidor?.parar();

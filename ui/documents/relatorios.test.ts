@@ -15,7 +15,7 @@ import {
 import { bytesCsv, exportarCsv } from './exportarCsv';
 import { lerMovimentos, linhasCsvFaturamento, totaisFaturamento } from './faturamento';
 import { TODO_O_PERIODO } from './periodo';
-import { DIA_DA_CARTEIRA as DIA, semearCarteira } from './testes/carteira';
+import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
 import { lerComPlanilha } from './testes/planilha';
 
 let servidor: ServidorDeTeste;
@@ -23,7 +23,7 @@ let servidor: ServidorDeTeste;
 beforeAll(async () => {
   servidor = await iniciarServidor();
   await semearCarteira();
-});
+}, SEMEADURA_MS);
 
 afterAll(async () => {
   await servidor?.parar();

@@ -26,6 +26,9 @@ import { gravarParcelas, registrarRecebimento } from '../../sales/recebimentos';
 
 export const DIA_DA_CARTEIRA = '2025-03-14';
 
+/** Some hundred statements, one request each: on a busy machine that takes a while. */
+export const SEMEADURA_MS = 120_000;
+
 const CLIENTES: [number, string][] = [
   [1, 'Ana "Aninha" Souza'],
   [2, 'Casa Verde'],

@@ -6,7 +6,8 @@
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 
 export type CelulaLida = number | string | null;
@@ -14,6 +15,10 @@ export type CelulaLida = number | string | null;
 // Separator ";" (59), text delimiter '"' (34), UTF-8 (76), from line 1, standard column
 // types, language pt-BR (1046), quoted cells as text, no detection of dates in plain cells.
 const FILTRO_CSV = 'CSV:59,34,76,1,,1046,true,false';
+
+// Calc's own profile, apart from any user's: made once per build folder, since making it
+// costs more than the conversion itself.
+const PERFIL = resolve(dirname(fileURLToPath(import.meta.url)), '../../../build/perfil-libreoffice');
 
 const ENTIDADES: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
 
@@ -63,7 +68,7 @@ export async function lerComPlanilha(arquivos: readonly string[]): Promise<Map<s
     await promisify(execFile)(
       'soffice',
       [
-        `-env:UserInstallation=file://${join(trabalho, 'perfil')}`,
+        `-env:UserInstallation=${pathToFileURL(PERFIL).href}`,
         '--headless',
         '--norestore',
         '--nolockcheck',
