@@ -114,7 +114,7 @@ ObjetoG<GdkPixbuf> carregar_icone() {
 
 }  // namespace
 
-Janela::Janela(Roteador& roteador, PlataformaGtk& plataforma)
+Janela::Janela(Roteador& roteador, PlataformaGtk& plataforma, bool automacao)
     : roteador_(roteador),
       plataforma_(plataforma),
       conteudo_(assumir(webkit_user_content_manager_new())),
@@ -142,7 +142,8 @@ Janela::Janela(Roteador& roteador, PlataformaGtk& plataforma)
   webkit_settings_set_enable_back_forward_navigation_gestures(ajustes, FALSE);
 
   vista_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto, "user-content-manager",
-                                        conteudo_.get(), "settings", ajustes, nullptr));
+                                        conteudo_.get(), "settings", ajustes, "is-controlled-by-automation",
+                                        automacao ? TRUE : FALSE, nullptr));
   g_signal_connect(vista_, "decide-policy", G_CALLBACK(ao_decidir), this);
   g_signal_connect(vista_, "create", G_CALLBACK(ao_criar), this);
   g_signal_connect(vista_, "load-changed", G_CALLBACK(ao_mudar_carga), this);
@@ -180,6 +181,10 @@ void Janela::mostrar() {
   gtk_widget_show_all(janela_);
   gtk_window_present(GTK_WINDOW(janela_));
   webkit_web_view_load_uri(vista_, std::string(origem).c_str());
+}
+
+void Janela::recarregar() {
+  if (vista_ != nullptr) webkit_web_view_load_uri(vista_, std::string(origem).c_str());
 }
 
 void Janela::enfileirar(std::function<void()> tarefa) {

@@ -18,9 +18,10 @@ namespace quintabel {
 class Janela {
  public:
   // Registers the scheme, the message channel and the access policy, and
-  // builds the window without showing it. Throws std::runtime_error when any
-  // of that fails.
-  Janela(Roteador& roteador, PlataformaGtk& plataforma);
+  // builds the window without showing it. With `automacao` the web view is one
+  // a WebDriver session may drive. Throws std::runtime_error when any of that
+  // fails.
+  Janela(Roteador& roteador, PlataformaGtk& plataforma, bool automacao);
   ~Janela();
   Janela(const Janela&) = delete;
   Janela& operator=(const Janela&) = delete;
@@ -33,6 +34,12 @@ class Janela {
   // nest: a file dialog spins a main loop of its own, during which further
   // messages of the page may arrive; they wait here until it returns.
   void enfileirar(std::function<void()> tarefa);
+
+  // Loads the page afresh, as a new start of the program would show it.
+  void recarregar();
+
+  WebKitWebView* vista() const { return vista_; }
+  WebKitUserContentManager* conteudo() const { return conteudo_.get(); }
 
  private:
   static gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* resposta,

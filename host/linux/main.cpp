@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "automacao.hpp"
 #include "contorno_dmabuf.hpp"
 #include "janela.hpp"
+#include "nucleo/opcoes_programa.hpp"
+#include "nucleo/plataforma_dupla.hpp"
 #include "nucleo/roteador.hpp"
 #include "plataforma_gtk.hpp"
 
@@ -32,6 +35,14 @@ Pastas pastas_do_usuario() {
                 documentos != nullptr ? fs::path(documentos) : fs::path(g_get_home_dir()) / "Documents"};
 }
 
+// Under automation a test may give its own folders.
+Pastas pastas_do_programa(const OpcoesPrograma& opcoes) {
+  auto pastas = pastas_do_usuario();
+  if (opcoes.dados) pastas.dados = fs::absolute(*opcoes.dados);
+  if (opcoes.documentos) pastas.documentos = fs::absolute(*opcoes.documentos);
+  return pastas;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,14 +55,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const auto opcoes = ler_opcoes_programa(std::vector<std::string>(argv + 1, argv + argc));
+  if (!opcoes) {
+    std::cerr << USO_PROGRAMA << '\n';
+    return 2;
+  }
+
   contorno_dmabuf::aplicar_se_preciso();
 
   PlataformaGtk plataforma(argumentos);
-  std::optional<Roteador> roteador;
   std::optional<Janela> janela;
+  // Under automation a restore restarts in-process and shows the page afresh,
+  // so the driver's session outlives it.
+  std::optional<PlataformaDupla> dupla;
+  if (opcoes->automacao) dupla.emplace([&janela] { janela->recarregar(); });
+  std::optional<Roteador> roteador;
+  std::optional<Automacao> automacao;
   try {
-    roteador.emplace(pastas_do_usuario(), plataforma);
-    janela.emplace(*roteador, plataforma);
+    roteador.emplace(pastas_do_programa(*opcoes), dupla ? static_cast<Plataforma&>(*dupla) : plataforma);
+    janela.emplace(*roteador, plataforma, opcoes->automacao);
+    if (dupla) automacao.emplace(*janela, *dupla);
   } catch (const std::exception& e) {
     std::cerr << "erro ao iniciar o Quintabel\n" << e.what() << '\n';
     return 1;
@@ -69,6 +92,7 @@ int main(int argc, char** argv) {
   roteador->ao_iniciar();
   janela->mostrar();
   gtk_main();
+  automacao.reset();
   janela.reset();
   roteador->encerrar();
   return 0;

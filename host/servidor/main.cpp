@@ -24,8 +24,8 @@
 
 #include "despachante.hpp"
 #include "nucleo/ativos.hpp"
+#include "nucleo/plataforma_dupla.hpp"
 #include "nucleo/roteador.hpp"
-#include "plataforma_dupla.hpp"
 #include "token.hpp"
 
 namespace fs = std::filesystem;

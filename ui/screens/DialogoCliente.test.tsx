@@ -2,7 +2,7 @@
 // The client dialog and the client picker against the real SQL bridge.
 import { useState } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { consulta, executar, lerCliente } from '../data/banco';
 import type { Item } from '../data/tipos';
@@ -12,6 +12,9 @@ import { DialogoCliente } from './DialogoCliente';
 import { EditorItens } from './EditorItens';
 import { SeletorCliente } from './SeletorCliente';
 import { CLIENTE_VAZIO } from './clientes';
+
+// Answers come from a real server on a busy machine; a second is too short a wait.
+configure({ asyncUtilTimeout: 5000 });
 
 let servidor: ServidorDeTeste;
 beforeAll(async () => {

@@ -1,6 +1,10 @@
 #include "plataforma_dupla.hpp"
 
+#include <utility>
+
 namespace quintabel {
+
+PlataformaDupla::PlataformaDupla(std::function<void()> ao_reiniciar) : ao_reiniciar_(std::move(ao_reiniciar)) {}
 
 void PlataformaDupla::enfileirar_resposta(std::optional<std::string> resposta) {
   const std::lock_guard trava(mutex_);
@@ -50,6 +54,8 @@ void PlataformaDupla::mostrar_na_pasta(const std::vector<std::string>& caminhos)
 
 // The process stays: the router runs the start hook again, which completes the
 // staged restore as a new process would.
-void PlataformaDupla::reiniciar() {}
+void PlataformaDupla::reiniciar() {
+  if (ao_reiniciar_) ao_reiniciar_();
+}
 
 }  // namespace quintabel

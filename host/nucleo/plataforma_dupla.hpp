@@ -1,19 +1,26 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "nucleo/plataforma.hpp"
-#include "nucleo/resposta.hpp"
+#include "plataforma.hpp"
+#include "resposta.hpp"
 
 namespace quintabel {
 
-// Dialogs and shell operations of the loopback server: tests queue the next
-// dialog answers and read back the shell operations the page asked for.
+// Dialogs and shell operations for tests: tests queue the next dialog answers
+// and read back the shell operations the page asked for. Serves the loopback
+// server and the desktop program's automation mode; nothing here opens a
+// dialog or touches the desktop.
 class PlataformaDupla final : public Plataforma {
  public:
+  // `ao_reiniciar` runs where the product would restart itself; the router
+  // then runs its start hook again in the same process.
+  explicit PlataformaDupla(std::function<void()> ao_reiniciar = {});
+
   void enfileirar_resposta(std::optional<std::string> resposta);
   Json chamadas_shell() const;
 
@@ -31,6 +38,7 @@ class PlataformaDupla final : public Plataforma {
   std::optional<std::string> proxima_resposta();
   void registrar(Json chamada);
 
+  std::function<void()> ao_reiniciar_;
   mutable std::mutex mutex_;
   std::deque<std::optional<std::string>> respostas_;
   Json chamadas_ = Json::array();

@@ -1,0 +1,105 @@
+// Finding what a user sees on the product's page, by the texts the user reads:
+// visible text, a field's label, a button's name. Each finder waits for the
+// element, since the page answers the host asynchronously.
+
+import { Key, type WebDriver, type WebElement } from 'selenium-webdriver';
+
+export type Texto = string | RegExp;
+
+export interface OpcoesBusca {
+  /** CSS selector of the region to search in ("aside", "[role=dialog]"); the whole page when absent. */
+  dentro?: string;
+  prazo?: number;
+}
+
+const PRAZO = 20000;
+
+// Runs in the page. Texts are compared on textContent with runs of white space
+// made one, so CSS upper-casing does not change what a test writes.
+const ACHAR = `
+const [tipo, texto, fonte, bandeiras, dentro] = arguments;
+const raiz = dentro ? document.querySelector(dentro) : document.body;
+if (!raiz) return [];
+const limpo = (t) => (t || '').replace(/\\s+/g, ' ').trim();
+const confere = (t) => (fonte !== null ? new RegExp(fonte, bandeiras).test(limpo(t)) : limpo(t) === texto);
+const visivel = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+const todos = [...raiz.querySelectorAll('*')];
+let achados;
+if (tipo === 'texto') {
+  achados = todos.filter((el) => confere(el.textContent) && ![...el.children].some((f) => confere(f.textContent)));
+} else if (tipo === 'botao') {
+  achados = todos.filter((el) => (el.matches('button, [role=button]')) &&
+    (confere(el.textContent) || confere(el.getAttribute('aria-label'))));
+} else {
+  const controles = 'input, select, textarea';
+  achados = [];
+  for (const el of todos) {
+    if (el.matches('label')) {
+      const rotulo = el.querySelector('.rotulo');
+      const controle = el.control || el.querySelector(controles);
+      if (controle && confere(rotulo ? rotulo.textContent : el.textContent)) achados.push(controle);
+    } else if (el.matches(controles) && (confere(el.getAttribute('aria-label')) || confere(el.getAttribute('placeholder')))) {
+      achados.push(el);
+    }
+  }
+}
+return achados.filter(visivel);
+`;
+
+type Tipo = 'texto' | 'botao' | 'campo';
+
+function buscar(driver: WebDriver, tipo: Tipo, texto: Texto, dentro?: string): Promise<WebElement[]> {
+  const regra = typeof texto === 'string' ? [texto, null, null] : ['', texto.source, texto.flags];
+  return driver.executeScript<WebElement[]>(ACHAR, tipo, ...regra, dentro ?? null);
+}
+
+async function esperarUm(driver: WebDriver, tipo: Tipo, texto: Texto, opcoes: OpcoesBusca): Promise<WebElement> {
+  let achado: WebElement | undefined;
+  await driver.wait(
+    async () => {
+      [achado] = await buscar(driver, tipo, texto, opcoes.dentro);
+      return achado !== undefined;
+    },
+    opcoes.prazo ?? PRAZO,
+    `não apareceu ${tipo} ${String(texto)}${opcoes.dentro ? ` em ${opcoes.dentro}` : ''}`,
+  );
+  return achado!;
+}
+
+/** Waits until a visible element shows exactly this text (or matches it) and returns the innermost one. */
+export function esperarTexto(driver: WebDriver, texto: Texto, opcoes: OpcoesBusca = {}): Promise<WebElement> {
+  return esperarUm(driver, 'texto', texto, opcoes);
+}
+
+/** Waits until no visible element shows this text. */
+export async function esperarSumir(driver: WebDriver, texto: Texto, opcoes: OpcoesBusca = {}): Promise<void> {
+  await driver.wait(
+    async () => (await buscar(driver, 'texto', texto, opcoes.dentro)).length === 0,
+    opcoes.prazo ?? PRAZO,
+    `${String(texto)} continua na tela`,
+  );
+}
+
+/** The control of the field with this label (or aria-label, or placeholder). */
+export function campo(driver: WebDriver, rotulo: Texto, opcoes: OpcoesBusca = {}): Promise<WebElement> {
+  return esperarUm(driver, 'campo', rotulo, opcoes);
+}
+
+/** The button with this text or aria-label. */
+export function botao(driver: WebDriver, nome: Texto, opcoes: OpcoesBusca = {}): Promise<WebElement> {
+  return esperarUm(driver, 'botao', nome, opcoes);
+}
+
+/** Replaces what the field holds by typing, as a user who selects all and types over it. */
+export async function preencher(elemento: WebElement, texto: string): Promise<void> {
+  // One call each: text sent in the same call after a chord never reached the
+  // field under WebKitWebDriver.
+  await elemento.sendKeys(Key.chord(Key.CONTROL, 'a'));
+  await elemento.sendKeys(Key.BACK_SPACE);
+  if (texto !== '') await elemento.sendKeys(texto);
+}
+
+/** What the control holds now (its value property, not the attribute). */
+export async function valor(elemento: WebElement): Promise<string> {
+  return elemento.getDriver().executeScript<string>('return arguments[0].value', elemento);
+}
