@@ -3,13 +3,16 @@
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { esperarLinha } from '../testes/log';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { PaginaFaturamento } from './PaginaFaturamento';
 import { DIA_DA_CARTEIRA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
 import { fixarDia, gravarPedidos, montarPagina } from './testes/pagina';
 import { indicador, linhasDaTabela } from './testes/tela';
+
+// Every step waits on the real bridge, which a busy machine can slow down a lot.
+configure({ asyncUtilTimeout: 10000 });
 
 let servidor: ServidorDeTeste;
 let gravacao: ReturnType<typeof gravarPedidos>;

@@ -3,12 +3,17 @@
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { consulta } from '../data/banco';
+import { estornarRecebimento } from '../sales/recebimentos';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { PaginaParcelas } from './PaginaParcelas';
 import { DIA_DA_CARTEIRA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
 import { fixarDia, gravarPedidos, montarPagina } from './testes/pagina';
 import { indicador, linhasDaTabela } from './testes/tela';
+
+// Every step waits on the real bridge, which a busy machine can slow down a lot.
+configure({ asyncUtilTimeout: 10000 });
 
 let servidor: ServidorDeTeste;
 let gravacao: ReturnType<typeof gravarPedidos>;
@@ -163,5 +168,35 @@ describe('PaginaParcelas', () => {
     await screen.findByText('Nenhuma parcela encontrada.');
     expect(totais()).toEqual(['R$ 0,00', 'R$ 0,00', 'R$ 0,00']);
     expect(exportar.disabled).toBe(true);
+  });
+
+  it('"Receber" opens the dialog on the row; cancelling changes nothing, a receipt reloads the list', async () => {
+    const { usuario } = montarPagina(PaginaParcelas);
+    await waitFor(() => expect(vendas()).toEqual(ABERTAS));
+    const recebimentos = async () => (await consulta<{ id: number }>('SELECT id FROM recebimentos ORDER BY id')).map((r) => r.id);
+    const antes = await recebimentos();
+    const receberNaLinha = async (venda: string) => {
+      const linha = screen.getByRole('button', { name: venda }).closest('tr')!;
+      await usuario.click(within(linha as HTMLElement).getByRole('button', { name: 'Receber' }));
+      return screen.findByRole('dialog', { name: 'Receber parcela 3/4' });
+    };
+
+    let dialogo = await receberNaLinha('nº 17 · 3/4');
+    expect((within(dialogo).getByLabelText(/^Valor recebido/) as HTMLInputElement).value).toBe('70,00');
+    expect((within(dialogo).getByLabelText('Meio de pagamento') as HTMLSelectElement).value).toBe('Dinheiro');
+    await usuario.click(within(dialogo).getByRole('button', { name: 'Cancelar' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(await recebimentos()).toEqual(antes);
+
+    dialogo = await receberNaLinha('nº 17 · 3/4');
+    await usuario.click(within(dialogo).getByRole('button', { name: 'Confirmar recebimento' }));
+    await usuario.click(await screen.findByRole('button', { name: 'Concluir' }));
+    try {
+      expect(screen.queryByRole('dialog')).toBeNull();
+      await waitFor(() => expect(vendas()).toEqual(ABERTAS.filter((v) => v !== 'nº 17 · 3/4')));
+      expect(totais()).toEqual(['R$ 160,00', 'R$ 480,00', 'R$ 50,00']);
+    } finally {
+      for (const id of await recebimentos()) if (!antes.includes(id)) await estornarRecebimento(id);
+    }
   });
 });

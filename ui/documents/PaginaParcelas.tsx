@@ -8,6 +8,7 @@ import { Indicador } from '../frame/Indicador';
 import { SeloSituacao } from '../frame/SeloSituacao';
 import { useInterface } from '../frame/servicos';
 import { Vazio } from '../frame/Vazio';
+import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
 import { EPSILON, situacaoParcela } from '../sales/parcelas';
 import {
   falta,
@@ -34,6 +35,7 @@ export function PaginaParcelas() {
   const [filtro, setFiltro] = useState<FiltroSituacao>('aberto');
   const [busca, setBusca] = useState('');
   const [linhas, setLinhas] = useState<ParcelaRelatorio[]>([]);
+  const [recebendo, setRecebendo] = useState<ParcelaRelatorio>();
   const { inicio, fim } = periodo;
 
   // Only the latest read may fill the list: a slower earlier answer is dropped.
@@ -156,6 +158,7 @@ export function PaginaParcelas() {
                           <button
                             type="button"
                             className="btn-secundario btn-pequeno opacity-60 group-hover:opacity-100 focus-visible:opacity-100"
+                            onClick={() => setRecebendo(p)}
                           >
                             <Wallet size={14} /> Receber
                           </button>
@@ -169,6 +172,19 @@ export function PaginaParcelas() {
           )}
         </div>
       </div>
+      {recebendo && (
+        <DialogoReceberParcela
+          parcela={recebendo}
+          totalParcelas={recebendo.total}
+          clienteId={recebendo.cliente_id}
+          meioPadrao={recebendo.meio_pagamento}
+          aoFechar={() => setRecebendo(undefined)}
+          aoSalvar={() => {
+            setRecebendo(undefined);
+            void carregar();
+          }}
+        />
+      )}
     </>
   );
 }
