@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
                  "(DISPLAY e WAYLAND_DISPLAY vazios ou inacessíveis).\n";
     return 1;
   }
+  // Both parts of WM_CLASS, like the Wayland app id taken from the program
+  // name, are the application id: the name of the desktop entry, so the
+  // desktop matches the window to its menu entry and icon.
+  gdk_set_program_class(id_aplicacao);
 
   const auto opcoes = ler_opcoes_programa(std::vector<std::string>(argv + 1, argv + argc));
   if (!opcoes) {

@@ -4,14 +4,13 @@
 // replaced by the test double. One driver per program, so each program can
 // get its own clock.
 
-import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:net';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Builder, type WebDriver } from 'selenium-webdriver';
 import { inject } from 'vitest';
-import { DRIVER, FAKETIME, PROGRAMA } from './caminhos';
+import { FAKETIME, PROGRAMA } from './caminhos';
+import { descendentes, esperar, iniciarDriver, matarGrupo, PRAZO, type ServicoDriver } from './processos';
 import { botao, campo, esperarTexto, preencher } from './tela';
 
 export interface OpcoesProduto {
@@ -42,60 +41,6 @@ export interface Produto {
   fechar(): Promise<void>;
 }
 
-/** Generous: the suite shares two cores with builds and other suites. */
-const PRAZO = 30000;
-
-function portaLivre(): Promise<number> {
-  return new Promise((aceitar, recusar) => {
-    const servidor = createServer();
-    servidor.once('error', recusar);
-    servidor.listen(0, '127.0.0.1', () => {
-      const endereco = servidor.address();
-      servidor.close(() => (typeof endereco === 'object' && endereco ? aceitar(endereco.port) : recusar(new Error('sem porta'))));
-    });
-  });
-}
-
-async function esperar(condicao: () => Promise<boolean>, prazo: number, intervalo = 100): Promise<boolean> {
-  const fim = Date.now() + prazo;
-  while (Date.now() < fim) {
-    if (await condicao()) return true;
-    await new Promise((pronto) => setTimeout(pronto, intervalo));
-  }
-  return condicao();
-}
-
-/** Every process below `raiz`, children before their parents' siblings. */
-export async function descendentes(raiz: number): Promise<number[]> {
-  const pais = new Map<number, number>();
-  for (const nome of await readdir('/proc')) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const estado = await readFile(`/proc/${nome}/stat`, 'utf8');
-      // The command name in parentheses may itself hold spaces and parentheses.
-      const campos = estado.slice(estado.lastIndexOf(')') + 2).split(' ');
-      pais.set(Number(nome), Number(campos[1]));
-    } catch {
-      // the process ended while the list was read
-    }
-  }
-  const achados: number[] = [];
-  const procurar = (pai: number) => {
-    for (const [pid, ppid] of pais) {
-      if (ppid === pai) {
-        achados.push(pid);
-        procurar(pid);
-      }
-    }
-  };
-  procurar(raiz);
-  return achados;
-}
-
-function vivo(processo: ChildProcess): boolean {
-  return processo.exitCode === null && processo.signalCode === null;
-}
-
 /** FAKETIME offset that makes the clock read `relogio` now and run on from there. */
 function deslocamento(relogio: string): string {
   const partes = /^(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)$/.exec(relogio);
@@ -105,45 +50,6 @@ function deslocamento(relogio: string): string {
   if (alvo.getMonth() !== mes - 1 || alvo.getDate() !== dia) throw new Error(`relogio não é uma data: ${relogio}`);
   const segundos = Math.round((alvo.getTime() - Date.now()) / 1000);
   return `${segundos < 0 ? '-' : '+'}${Math.abs(segundos)}s`;
-}
-
-interface Driver {
-  processo: ChildProcess;
-  url: string;
-  saida: () => string;
-}
-
-async function iniciarDriver(ambiente: Record<string, string>): Promise<Driver> {
-  for (let tentativa = 1; ; tentativa++) {
-    const porta = await portaLivre();
-    // Its own process group, so the program and WebKit's helper processes it
-    // starts can be ended together whatever happens to the test.
-    const processo = spawn(DRIVER, [`--port=${porta}`], { env: ambiente, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
-    let saida = '';
-    processo.stdout?.on('data', (parte: Buffer) => (saida += parte.toString()));
-    processo.stderr?.on('data', (parte: Buffer) => (saida += parte.toString()));
-    const url = `http://127.0.0.1:${porta}`;
-    const pronto = await esperar(async () => {
-      if (!vivo(processo)) return true;
-      try {
-        return ((await (await fetch(`${url}/status`)).json()) as { value?: { ready?: boolean } }).value?.ready === true;
-      } catch {
-        return false;
-      }
-    }, PRAZO);
-    if (pronto && vivo(processo)) return { processo, url, saida: () => saida };
-    if (vivo(processo)) process.kill(-processo.pid!, 'SIGKILL');
-    // Another process may have taken the port between the check and the start.
-    if (tentativa === 3) throw new Error(`WebKitWebDriver não ficou pronto: ${saida.trim()}`);
-  }
-}
-
-function matarGrupo(processo: ChildProcess) {
-  try {
-    process.kill(-processo.pid!, 'SIGKILL');
-  } catch {
-    // the group is already gone
-  }
 }
 
 async function pedirAoCanal<T>(driver: WebDriver, canal: string, pedido: unknown): Promise<T> {
@@ -166,14 +72,6 @@ function semEmbrulho(erro: unknown): Error {
 export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto> {
   const ambienteSuite = inject('ambienteProduto');
   if (!ambienteSuite) throw new Error('abrirProduto só roda na suíte do produto (npm run e2e-produto)');
-  const temporarias: string[] = [];
-  const temporaria = async (prefixo: string) => {
-    temporarias.push(await mkdtemp(join(tmpdir(), prefixo)));
-    return temporarias[temporarias.length - 1];
-  };
-  const dados = opcoes.dados ?? (await temporaria('quintabel-dados-'));
-  const documentos = opcoes.documentos ?? (await temporaria('quintabel-documentos-'));
-
   const ambiente: Record<string, string> = { PATH: process.env.PATH ?? '/usr/bin:/bin', ...ambienteSuite };
   if (opcoes.relogio !== undefined) {
     // An offset rather than a start time, so the program and WebKit's processes,
@@ -184,14 +82,30 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
       FAKETIME_DONT_FAKE_MONOTONIC: '1',
     });
   }
+  const temporarias: string[] = [];
+  const temporaria = async (prefixo: string) => {
+    temporarias.push(await mkdtemp(join(tmpdir(), prefixo)));
+    return temporarias[temporarias.length - 1];
+  };
+  const dados = opcoes.dados ?? (await temporaria('quintabel-dados-'));
+  const documentos = opcoes.documentos ?? (await temporaria('quintabel-documentos-'));
+  const apagarTemporarias = async () => {
+    for (const pasta of temporarias) await rm(pasta, { recursive: true, force: true });
+  };
 
-  const servico = await iniciarDriver(ambiente);
+  let servico: ServicoDriver;
+  try {
+    servico = await iniciarDriver(ambiente);
+  } catch (erro) {
+    await apagarTemporarias();
+    throw erro;
+  }
   const aoSair = () => matarGrupo(servico.processo);
   process.once('exit', aoSair);
   const limpar = async () => {
     matarGrupo(servico.processo);
     process.removeListener('exit', aoSair);
-    for (const pasta of temporarias) await rm(pasta, { recursive: true, force: true });
+    await apagarTemporarias();
   };
 
   let driver: WebDriver;
@@ -272,4 +186,23 @@ export async function passarPrimeiroUso(p: Produto): Promise<void> {
   await (await botao(p.driver, 'Começar a usar')).click();
   await esperarTexto(p.driver, 'Bem-vindo!');
   await esperarTexto(p.driver, 'Oficina Teste', { dentro: 'aside' });
+}
+
+/** The log's texts without their timestamps. */
+export async function textosDoLog(p: Produto): Promise<string[]> {
+  return (await p.log()).map((linha) => linha.replace(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}/, ''));
+}
+
+/** Waits until a log text equal to (or matching) `esperada` is written; returns the texts. */
+export async function esperarNoLog(p: Produto, esperada: string | RegExp, prazo = 20000): Promise<string[]> {
+  let textos: string[] = [];
+  await p.driver.wait(
+    async () => {
+      textos = await textosDoLog(p);
+      return textos.some((t) => (typeof esperada === 'string' ? t === esperada : esperada.test(t)));
+    },
+    prazo,
+    `o log não mostrou ${String(esperada)}`,
+  );
+  return textos;
 }

@@ -50,6 +50,26 @@ describe('CampoMoeda', () => {
     expect(campo.value).toBe('10,00');
   });
 
+  // WebKit's order of events on a click, which jsdom does not reproduce:
+  // mousedown, focus (the handler selects), then the selection the engine
+  // leaves when the button comes up, then mouseup.
+  it.each([
+    { caso: 'a click that brings the focus keeps it all selected', focado: false, solta: [8, 8], fica: [0, 8], cancela: true },
+    { caso: 'a click whose release keeps the selection keeps it', focado: false, solta: [0, 8], fica: [0, 8], cancela: true },
+    { caso: 'a drag that brings the focus keeps what was dragged', focado: false, solta: [2, 5], fica: [2, 5], cancela: false },
+    { caso: 'a click in the field that has the focus places the caret', focado: true, solta: [3, 3], fica: [3, 3], cancela: false },
+  ])('$caso', ({ focado, solta, fica, cancela }) => {
+    const { campo } = montar(1234.5);
+    if (focado) campo.focus();
+    fireEvent.mouseDown(campo);
+    campo.focus();
+    campo.setSelectionRange(solta[0], solta[1]);
+    const seguiu = fireEvent.mouseUp(campo);
+    expect([campo.selectionStart, campo.selectionEnd]).toEqual(fica);
+    // A cancelled release is what stops the engine from undoing the selection.
+    expect(seguiu).toBe(!cancela);
+  });
+
   it('shows zero as empty and reports unreadable text as zero', async () => {
     const usuario = userEvent.setup();
     const { relatar, campo } = montar(0);
