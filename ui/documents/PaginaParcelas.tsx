@@ -77,7 +77,7 @@ export function PaginaParcelas() {
       <div className="space-y-4 px-8 py-6">
         <div className="flex flex-wrap items-end gap-3">
           <SeletorPeriodo valor={periodo} aoMudar={setPeriodo} padrao="tudo" />
-          <Campo rotulo="Situação" className="w-64">
+          <Campo rotulo="Situação" className="w-72">
             <select className="campo" value={filtro} onChange={(evento) => setFiltro(evento.target.value as FiltroSituacao)}>
               {FILTROS_SITUACAO.map((opcao) => (
                 <option key={opcao.valor} value={opcao.valor}>
