@@ -123,8 +123,10 @@ Janela::Janela(Roteador& roteador, PlataformaGtk& plataforma, bool automacao)
 
   WebKitWebContext* contexto = webkit_web_context_get_default();
   WebKitSecurityManager* seguranca = webkit_web_context_get_security_manager(contexto);
+  // Secure, so the page gets crypto.subtle. Not local: WebKit then treats the
+  // page like a file: page and refuses it the contents of its own Blobs, so a
+  // picture picked in the page could not be read.
   webkit_security_manager_register_uri_scheme_as_secure(seguranca, esquema);
-  webkit_security_manager_register_uri_scheme_as_local(seguranca, esquema);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(seguranca, esquema);
   webkit_web_context_register_uri_scheme(contexto, esquema, servir, nullptr, nullptr);
 
@@ -181,6 +183,12 @@ void Janela::mostrar() {
   gtk_widget_show_all(janela_);
   gtk_window_present(GTK_WINDOW(janela_));
   webkit_web_view_load_uri(vista_, std::string(origem).c_str());
+}
+
+void Janela::trazer_para_frente(const std::string& id_inicio) {
+  if (janela_ == nullptr) return;
+  if (!id_inicio.empty()) gtk_window_set_startup_id(GTK_WINDOW(janela_), id_inicio.c_str());
+  gtk_window_present(GTK_WINDOW(janela_));
 }
 
 void Janela::recarregar() {

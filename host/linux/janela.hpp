@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -29,6 +30,11 @@ class Janela {
   // Shows the window maximized and loads the page. Closing the window ends
   // gtk_main.
   void mostrar();
+
+  // Raises the window above the others and gives it the focus, as asked by a
+  // later start of the program; `id_inicio` is that start's startup id, which
+  // lets the window manager grant the focus ("" when it had none).
+  void trazer_para_frente(const std::string& id_inicio);
 
   // Runs `tarefa` after the ones already queued. The router's work must not
   // nest: a file dialog spins a main loop of its own, during which further

@@ -14,6 +14,7 @@
 
 #include "automacao.hpp"
 #include "contorno_dmabuf.hpp"
+#include "instancia_unica.hpp"
 #include "janela.hpp"
 #include "nucleo/opcoes_programa.hpp"
 #include "nucleo/plataforma_dupla.hpp"
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
     std::cerr << USO_PROGRAMA << '\n';
     return 2;
   }
+  const Pastas pastas = pastas_do_programa(*opcoes);
+  // Before the start hook or anything else reaches the database: a second
+  // start over the same data folder hands over to the first and ends.
+  const auto instancia = InstanciaUnica::entrar(pastas.dados);
+  if (!instancia) return 0;
 
   contorno_dmabuf::aplicar_se_preciso();
 
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
   std::optional<Roteador> roteador;
   std::optional<Automacao> automacao;
   try {
-    roteador.emplace(pastas_do_programa(*opcoes), dupla ? static_cast<Plataforma&>(*dupla) : plataforma);
+    roteador.emplace(pastas, dupla ? static_cast<Plataforma&>(*dupla) : plataforma);
     janela.emplace(*roteador, plataforma, opcoes->automacao);
     if (dupla) automacao.emplace(*janela, *dupla);
   } catch (const std::exception& e) {
@@ -93,6 +99,9 @@ int main(int argc, char** argv) {
     }, nullptr);
   }
 
+  instancia->atender([&janela](const std::string& id_inicio) {
+    if (janela) janela->trazer_para_frente(id_inicio);
+  });
   roteador->ao_iniciar();
   janela->mostrar();
   gtk_main();

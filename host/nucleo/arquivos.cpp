@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "descritor.hpp"
 #include "resposta.hpp"
 #include "sistema.hpp"
 
@@ -17,24 +18,6 @@ namespace quintabel {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  ~Descritor() { fechar(); }
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  int get() const { return fd_; }
-  int fechar() {
-    const int r = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
 
 bool comeca_com(const std::string& s, std::string_view p) { return s.size() >= p.size() && s.compare(0, p.size(), p) == 0; }
 bool termina_com(const std::string& s, std::string_view p) {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
+#include "descritor.hpp"
 #include "resposta.hpp"
 #include "sistema.hpp"
 #include "sqlite.hpp"
@@ -74,43 +76,120 @@ void copiar_atomico(const fs::path& origem, const fs::path& destino) {
   }
 }
 
-// Safety copy through SQLite's backup API, so that what was only in the old
-// database's WAL is in it too, then a truncating checkpoint. Returns false when
-// the file is not a database SQLite can read (nothing done), throws nothing.
-enum class Copia { feita_e_checkpoint, feita_sem_checkpoint, nao_e_banco };
+const std::string NAO_CONCLUIDA = "A restauração do backup não foi concluída: ";
+const std::string CONTINUA =
+    "; os dados atuais continuam em uso e a restauração será tentada de novo na próxima vez que o Quintabel for "
+    "aberto.";
 
-Copia copia_de_seguranca(const fs::path& banco, const fs::path& seguranca) {
+std::string nao_concluida(const std::string& motivo) { return NAO_CONCLUIDA + motivo + CONTINUA; }
+
+// Why SQLite failed on `db`: the system's text when a file operation failed,
+// else SQLite's own reason. SQLite records the system's code only for these
+// two kinds of failure; at other times it may be left from an earlier one.
+std::string falha_sqlite(sqlite3* db, int codigo) {
+  const int tipo = codigo & 0xff;
+  const int sistema = db && (tipo == SQLITE_IOERR || tipo == SQLITE_CANTOPEN) ? sqlite3_system_errno(db) : 0;
+  if (sistema != 0) return texto_erro_sistema(sistema);
+  switch (tipo) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "o banco de dados está em uso por outro programa";
+    case SQLITE_FULL: return "o disco está cheio";
+    default: return mensagem_sqlite(db, codigo);
+  }
+}
+
+// The database as SQLite sees it, main file and WAL together. Closing it never
+// checkpoints, so when the restore stops here both files stay as they were.
+struct BancoAtual {
+  Conexao conexao;
+  int codigo = SQLITE_OK;  // of the first read
+};
+
+BancoAtual abrir_banco_atual(const fs::path& banco) {
   sqlite3* bruto = nullptr;
-  const int r = sqlite3_open_v2(banco.c_str(), &bruto, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-  Conexao origem(bruto);
-  if (r != SQLITE_OK) return Copia::nao_e_banco;
-  sqlite3_busy_timeout(origem.get(), 2000);
-  if (sqlite3_exec(origem.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return Copia::nao_e_banco;
+  BancoAtual atual;
+  atual.codigo = sqlite3_open_v2(banco.c_str(), &bruto, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  atual.conexao.reset(bruto);
+  if (atual.codigo != SQLITE_OK) return atual;
+  sqlite3_db_config(bruto, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(bruto, 2000);
+  atual.codigo = sqlite3_exec(bruto, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (atual.codigo != SQLITE_OK) atual.codigo = sqlite3_extended_errcode(bruto);
+  return atual;
+}
 
+bool nao_e_banco(int codigo) { return (codigo & 0xff) == SQLITE_NOTADB || (codigo & 0xff) == SQLITE_CORRUPT; }
+
+// Writes everything SQLite reads from `origem` (what was only in the WAL too)
+// to `seguranca` through a temporary file and a rename. Returns why it failed.
+std::optional<std::string> copiar_pelo_sqlite(sqlite3* origem, const fs::path& seguranca) {
   const fs::path temporario = seguranca.native() + ".tmp";
   std::error_code erro;
   fs::remove(temporario, erro);
-  bool copiado = false;
   {
-    sqlite3* bruto_destino = nullptr;
-    const int rd = sqlite3_open_v2(temporario.c_str(), &bruto_destino,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
-    Conexao destino(bruto_destino);
-    if (rd == SQLITE_OK) {
-      if (sqlite3_backup* b = sqlite3_backup_init(destino.get(), "main", origem.get(), "main")) {
-        sqlite3_backup_step(b, -1);
-        copiado = sqlite3_backup_finish(b) == SQLITE_OK;
-      }
+    // Created here so that a folder that refuses it gives the system's reason;
+    // SQLite would retry read-only and report that second failure instead.
+    const Descritor vazio(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!vazio.valido()) return texto_erro_sistema(errno);
+  }
+  std::optional<std::string> falha;
+  {
+    sqlite3* bruto = nullptr;
+    const int aberto = sqlite3_open_v2(temporario.c_str(), &bruto,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+    Conexao destino(bruto);
+    if (aberto != SQLITE_OK) {
+      falha = falha_sqlite(destino.get(), aberto);
+    } else if (sqlite3_backup* copia = sqlite3_backup_init(destino.get(), "main", origem, "main")) {
+      // A step stopped by a lock is not an error for sqlite3_backup_finish,
+      // but the copy is then incomplete.
+      const int passo = sqlite3_backup_step(copia, -1);
+      const int fim = sqlite3_backup_finish(copia);
+      if (passo != SQLITE_DONE) falha = falha_sqlite(destino.get(), fim != SQLITE_OK ? fim : passo);
+    } else {
+      falha = falha_sqlite(destino.get(), sqlite3_extended_errcode(destino.get()));
     }
   }
-  if (copiado) fs::rename(temporario, seguranca, erro);
-  if (!copiado || erro) fs::remove(temporario, erro);
+  if (!falha) {
+    fs::rename(temporario, seguranca, erro);
+    if (erro) falha = texto_erro_sistema(erro.value());
+  }
+  if (falha) fs::remove(temporario, erro);
+  return falha;
+}
 
-  int log = -1, feitos = -1;
-  const bool checkpoint =
-      sqlite3_wal_checkpoint_v2(origem.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &feitos) == SQLITE_OK;
-  return checkpoint ? Copia::feita_e_checkpoint : Copia::feita_sem_checkpoint;
+std::string sem_copia(const std::string& falha) {
+  return "não foi possível gravar a cópia de segurança dos dados atuais (" + falha + ")";
+}
+
+// Keeps the current database as antes_da_restauracao.db and leaves it with an
+// empty WAL, so that removing its -wal and -shm loses nothing. Returns why the
+// swap must not happen; then the database files are as they were.
+std::optional<std::string> guardar_banco_atual(const fs::path& banco, const fs::path& seguranca) {
+  BancoAtual atual = abrir_banco_atual(banco);
+  if (nao_e_banco(atual.codigo)) {
+    // Not a database SQLite can read: keep its bytes, its WAL means nothing.
+    atual.conexao.reset();
+    try {
+      copiar_atomico(banco, seguranca);
+    } catch (const std::system_error& e) {
+      return sem_copia(texto_erro_sistema(e.code().value()));
+    }
+    return std::nullopt;
+  }
+  if (atual.codigo != SQLITE_OK)
+    return "não foi possível ler o banco de dados atual (" + falha_sqlite(atual.conexao.get(), atual.codigo) + ")";
+
+  if (auto falha = copiar_pelo_sqlite(atual.conexao.get(), seguranca)) return sem_copia(*falha);
+
+  const int checkpoint =
+      sqlite3_wal_checkpoint_v2(atual.conexao.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (checkpoint != SQLITE_OK) {
+    // The old WAL still holds data: removing it now could lose them.
+    return "os dados atuais não puderam ser gravados por completo no banco de dados (" +
+           falha_sqlite(atual.conexao.get(), checkpoint) + ")";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -157,33 +236,22 @@ void preparar_restauracao(const fs::path& pasta, const fs::path& origem) {
   }
 }
 
-void concluir_restauracao(const fs::path& pasta) {
+std::optional<std::string> concluir_restauracao(const fs::path& pasta) {
   const auto preparado = pasta / "restaurar.db";
   const auto banco = pasta / "quintabel.db";
   std::error_code erro;
-  if (!fs::exists(preparado, erro)) return;  // no restore pending
+  if (!fs::exists(preparado, erro)) return std::nullopt;  // no restore pending
 
   if (fs::exists(banco, erro)) {
-    const auto seguranca = pasta / "antes_da_restauracao.db";
-    switch (copia_de_seguranca(banco, seguranca)) {
-      case Copia::feita_e_checkpoint:
-        break;
-      case Copia::feita_sem_checkpoint:
-        // The old WAL still holds data: removing it now could lose them if the
-        // rename failed. Leave everything staged for a later start.
-        return;
-      case Copia::nao_e_banco:
-        // Not a database SQLite can read: keep its bytes, its WAL means nothing.
-        try {
-          copiar_atomico(banco, seguranca);
-        } catch (const std::system_error&) {
-        }
-        break;
-    }
+    if (auto motivo = guardar_banco_atual(banco, pasta / "antes_da_restauracao.db")) return nao_concluida(*motivo);
   }
   fs::remove(pasta / "quintabel.db-wal", erro);
   fs::remove(pasta / "quintabel.db-shm", erro);
   fs::rename(preparado, banco, erro);  // atomic; on failure the old database stays
+  if (erro)
+    return nao_concluida("não foi possível pôr o backup no lugar do banco de dados atual (" +
+                         texto_erro_sistema(erro.value()) + ")");
+  return std::nullopt;
 }
 
 std::string descrever_tamanho(const fs::path& arquivo) {

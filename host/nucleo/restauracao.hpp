@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quintabel {
@@ -19,10 +20,13 @@ void preparar_restauracao(const std::filesystem::path& pasta, const std::filesys
 
 // Start step: when restaurar.db exists, keeps the current database (with what
 // was only in its WAL) as antes_da_restauracao.db, removes the checkpointed
-// -wal and -shm and renames restaurar.db over quintabel.db. If the old
-// database cannot be checkpointed the swap waits for a later start; if the
-// rename fails the old database stays. Reports nothing.
-void concluir_restauracao(const std::filesystem::path& pasta);
+// -wal and -shm and renames restaurar.db over quintabel.db. When the current
+// database cannot be read, kept or checkpointed, or the rename fails, the swap
+// does not happen: restaurar.db stays staged for the next start, the current
+// database stays in use, and the answer is the notice for the user, "A
+// restauração do backup não foi concluída: " and why. Nothing when no restore
+// was pending or it was completed.
+std::optional<std::string> concluir_restauracao(const std::filesystem::path& pasta);
 
 // "389120 bytes", or "não existe" when the file's metadata cannot be read.
 std::string descrever_tamanho(const std::filesystem::path& arquivo);

@@ -159,6 +159,8 @@ struct Roteador::Impl {
   Pastas pastas;
   Plataforma& plataforma;
   PonteSql ponte;
+  // What the start hook could not do, told to the first page that asks.
+  std::optional<std::string> aviso_de_inicio;
 
   Impl(Pastas p, Plataforma& pl) : pastas(p), plataforma(pl), ponte(p, migracoes_quintabel()) {}
 
@@ -290,6 +292,11 @@ struct Roteador::Impl {
     };
 
     if (tipo == "versao") return responder(Json(std::string(VERSAO)));
+    if (tipo == "aviso_de_inicio") {
+      const Json aviso = texto_ou_nulo(aviso_de_inicio);
+      aviso_de_inicio.reset();
+      return responder(aviso);
+    }
     if (tipo == "comando") {
       const std::string nome = campo_op("nome");
       const auto it_args = pedido.find("args");
@@ -310,13 +317,15 @@ struct Roteador::Impl {
   }
 
   void iniciar() {
+    aviso_de_inicio.reset();
     try {
-      concluir_restauracao(pasta_dados(pastas));
+      aviso_de_inicio = concluir_restauracao(pasta_dados(pastas));
     } catch (...) {
     }
     try {
       const auto pasta = pasta_dados(pastas);
       gravar_log(pasta, linha_de_inicio(pasta));
+      if (aviso_de_inicio) gravar_log(pasta, *aviso_de_inicio);
     } catch (...) {
     }
   }

@@ -10,9 +10,9 @@
 namespace quintabel {
 
 // The one entry point for everything the page may ask of the host: the seven
-// host commands, the SQL bridge, the file dialogs, the shell operations and the
-// version query (message format in host/PROTOCOLO.md). Anything else is refused
-// with a failure text and has no effect.
+// host commands, the SQL bridge, the file dialogs, the shell operations, the
+// version query and the start notice (message format in host/PROTOCOLO.md).
+// Anything else is refused with a failure text and has no effect.
 class Roteador {
  public:
   Roteador(Pastas pastas, Plataforma& plataforma);
@@ -26,7 +26,9 @@ class Roteador {
   void tratar(std::string_view pedido, Responder responder);
 
   // Start hook: completes a staged restore and writes the start line. Never
-  // throws. Must run before the first request is served.
+  // throws. Must run before the first request is served. A restore it could
+  // not complete is logged, and its notice is the answer to the page's first
+  // "aviso_de_inicio" request (later ones answer null).
   void ao_iniciar();
 
   // A page (re)loaded: transactions the previous page left open are rolled back.

@@ -3,7 +3,18 @@
 // whole flow through the router with a platform that restarts in-process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 
 #include "apoio.hpp"
 #include "diagnostico.hpp"
@@ -63,6 +74,106 @@ std::string falha_de_preparar(const fs::path& pasta, const fs::path& origem) {
 }
 
 using Nomes = std::vector<std::string>;
+
+const std::string NAO_CONCLUIDA = "A restauração do backup não foi concluída: ";
+const std::string CONTINUA =
+    "; os dados atuais continuam em uso e a restauração será tentada de novo na próxima vez que o Quintabel for "
+    "aberto.";
+const std::string SEM_COPIA = "não foi possível gravar a cópia de segurança dos dados atuais (";
+
+// The bytes of the files that a restore which did not complete must leave as
+// they were.
+struct Retrato {
+  std::string banco, wal, preparado;
+  bool operator==(const Retrato&) const = default;
+};
+
+void PrintTo(const Retrato& r, std::ostream* saida) {
+  const std::hash<std::string> h;
+  *saida << "{banco " << r.banco.size() << " bytes #" << h(r.banco) << ", wal " << r.wal.size() << " bytes #"
+         << h(r.wal) << ", restaurar " << r.preparado.size() << " bytes #" << h(r.preparado) << "}";
+}
+
+Retrato retratar(const fs::path& pasta) {
+  return {ler(pasta / "quintabel.db"), ler(pasta / "quintabel.db-wal"), ler(pasta / "restaurar.db")};
+}
+
+// A data folder with a current database whose last clients are only in its
+// WAL, and a valid backup staged.
+void preparar_troca(const fs::path& pasta) {
+  criar_banco_com_wal(pasta / "quintabel.db", {"Ana"}, {"Bia"});
+  criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
+  fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
+}
+
+// While alive, no file of this process may grow beyond `limite` bytes: a write
+// past it fails part-way, as it does on a full disk.
+class LimiteDeTamanho {
+ public:
+  explicit LimiteDeTamanho(rlim_t limite) {
+    getrlimit(RLIMIT_FSIZE, &antes_);
+    sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit novo = antes_;
+    novo.rlim_cur = limite;
+    setrlimit(RLIMIT_FSIZE, &novo);
+  }
+  ~LimiteDeTamanho() {
+    setrlimit(RLIMIT_FSIZE, &antes_);
+    std::signal(SIGXFSZ, sinal_);
+  }
+  LimiteDeTamanho(const LimiteDeTamanho&) = delete;
+  LimiteDeTamanho& operator=(const LimiteDeTamanho&) = delete;
+
+ private:
+  rlimit antes_{};
+  void (*sinal_)(int) = SIG_DFL;
+};
+
+// Makes a folder refuse new files, renames and deletions. Permission bits do
+// not stop root, so as root the folder gets the file system's immutable flag;
+// `conseguiu` is false where neither works.
+class PastaSomenteLeitura {
+ public:
+  explicit PastaSomenteLeitura(const fs::path& pasta) : pasta_(pasta) {
+    if (::geteuid() != 0) {
+      std::error_code erro;
+      fs::permissions(pasta_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove, erro);
+      conseguiu_ = !erro;
+      return;
+    }
+    const int fd = ::open(pasta_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    int marcas = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &marcas) == 0) {
+      marcas |= FS_IMMUTABLE_FL;
+      conseguiu_ = ::ioctl(fd, FS_IOC_SETFLAGS, &marcas) == 0;
+    }
+    ::close(fd);
+  }
+  ~PastaSomenteLeitura() {
+    if (!conseguiu_) return;
+    if (::geteuid() != 0) {
+      std::error_code erro;
+      fs::permissions(pasta_, fs::perms::owner_write, fs::perm_options::add, erro);
+      return;
+    }
+    const int fd = ::open(pasta_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int marcas = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &marcas) == 0) {
+      marcas &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &marcas);
+    }
+    ::close(fd);
+  }
+  PastaSomenteLeitura(const PastaSomenteLeitura&) = delete;
+  PastaSomenteLeitura& operator=(const PastaSomenteLeitura&) = delete;
+  bool conseguiu() const { return conseguiu_; }
+
+ private:
+  fs::path pasta_;
+  bool conseguiu_ = false;
+};
 
 TEST(Tamanho, BytesOuNaoExiste) {
   PastaTemporaria pasta;
@@ -138,7 +249,7 @@ TEST(ConcluirRestauracao, SemRestaurarDbNadaMuda) {
   PastaTemporaria pasta;
   criar_banco(pasta / "quintabel.db", {"Ana"});
   const auto antes = ler(pasta / "quintabel.db");
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
   EXPECT_EQ(ler(pasta / "quintabel.db"), antes);
   EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db"));
 }
@@ -151,7 +262,7 @@ TEST(ConcluirRestauracao, CopiaDeSegurancaIncluiOQueSoEstavaNoWal) {
 
   criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
   fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
 
   EXPECT_FALSE(fs::exists(pasta / "restaurar.db"));
   EXPECT_FALSE(fs::exists(pasta / "quintabel.db-wal"));
@@ -165,7 +276,10 @@ TEST(ConcluirRestauracao, RenomeacaoQueFalhaMantemOBancoAntigoInteiro) {
   PastaTemporaria pasta;
   criar_banco_com_wal(pasta / "quintabel.db", {"Ana"}, {"Bia"});
   fs::create_directories(pasta / "restaurar.db" / "algo");  // cannot be renamed over a file
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()),
+            NAO_CONCLUIDA + "não foi possível pôr o backup no lugar do banco de dados atual (Not a directory (os error 20))" +
+                CONTINUA);
+  EXPECT_TRUE(fs::exists(pasta / "restaurar.db" / "algo"));
   EXPECT_EQ(clientes_de(pasta / "quintabel.db"), (Nomes{"Ana", "Bia"}));
   EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), (Nomes{"Ana", "Bia"}));
 }
@@ -174,7 +288,7 @@ TEST(ConcluirRestauracao, SemBancoAtualSoRenomeia) {
   PastaTemporaria pasta;
   criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
   fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
   EXPECT_FALSE(fs::exists(pasta / "restaurar.db"));
   EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db"));
   EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
@@ -186,7 +300,7 @@ TEST(ConcluirRestauracao, BancoAtualIlegivelEhGuardadoComoEsta) {
   escrever(pasta / "quintabel.db-wal", "wal sem sentido");
   criar_banco(pasta / "backup" / "b.db", {"Restaurado"});
   fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
   EXPECT_EQ(ler(pasta / "antes_da_restauracao.db"), "lixo que não é banco");
   EXPECT_FALSE(fs::exists(pasta / "quintabel.db-wal"));
   EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
@@ -198,11 +312,102 @@ TEST(ConcluirRestauracao, SegundaRestauracaoSubstituiACopiaDeSeguranca) {
   criar_banco(pasta / "b" / "1.db", {"Segundo"});
   criar_banco(pasta / "b" / "2.db", {"Terceiro"});
   fs::copy_file(pasta / "b" / "1.db", pasta / "restaurar.db");
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
   fs::copy_file(pasta / "b" / "2.db", pasta / "restaurar.db");
-  concluir_restauracao(pasta.caminho());
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
   EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), Nomes{"Segundo"});
   EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Terceiro"});
+}
+
+TEST(ConcluirRestauracao, SemCopiaDeSegurancaNadaEhTrocado) {
+  struct Caso {
+    const char* nome;
+    std::string motivo;  // the start of the reason inside the notice
+    // Arranges the failure and keeps it until the returned holder dies.
+    std::function<std::shared_ptr<void>(const fs::path&)> provocar;
+  };
+  const std::vector<Caso> casos = {
+      {"a cópia não pode ser renomeada (o nome é uma pasta)", SEM_COPIA + "Is a directory (os error 21))",
+       [](const fs::path& pasta) {
+         fs::create_directories(pasta / "antes_da_restauracao.db" / "fotos");
+         return std::shared_ptr<void>();
+       }},
+      {"a gravação da cópia falha no meio, como com o disco cheio", SEM_COPIA,
+       [](const fs::path& pasta) {
+         // Room for the -shm that already exists, not for the database.
+         const auto limite = fs::file_size(pasta / "quintabel.db-shm") + 4096;
+         EXPECT_GT(fs::file_size(pasta / "quintabel.db"), limite);
+         return std::shared_ptr<void>(std::make_shared<LimiteDeTamanho>(limite));
+       }},
+      {"outro programa tem o banco atual só para si",
+       "não foi possível ler o banco de dados atual (o banco de dados está em uso por outro programa)",
+       [](const fs::path& pasta) {
+         auto dono = std::make_shared<Conexao>(abrir(pasta / "quintabel.db"));
+         sqlite3_db_config(dono->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+         executar_sql(dono->get(), "PRAGMA locking_mode = EXCLUSIVE; SELECT count(*) FROM clientes");
+         return std::shared_ptr<void>(dono);
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    preparar_troca(pasta.caminho());
+    const Retrato antes = retratar(pasta.caminho());
+    std::optional<std::string> aviso;
+    {
+      const auto falha = caso.provocar(pasta.caminho());
+      aviso = concluir_restauracao(pasta.caminho());
+    }
+    ASSERT_TRUE(aviso.has_value());
+    EXPECT_EQ(aviso->rfind(NAO_CONCLUIDA + caso.motivo, 0), 0u) << *aviso;
+    EXPECT_TRUE(aviso->ends_with(CONTINUA)) << *aviso;
+    EXPECT_EQ(retratar(pasta.caminho()), antes);
+    EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db.tmp"));
+    EXPECT_EQ(clientes_de(pasta / "quintabel.db"), (Nomes{"Ana", "Bia"}));
+  }
+}
+
+TEST(ConcluirRestauracao, PastaQueFicouSomenteLeituraDepoisDoPreparo) {
+  PastaTemporaria pasta;
+  preparar_troca(pasta.caminho());
+  const Retrato antes = retratar(pasta.caminho());
+  std::optional<std::string> aviso;
+  {
+    PastaSomenteLeitura trava(pasta.caminho());
+    if (!trava.conseguiu()) GTEST_SKIP() << "este sistema de arquivos não deixa a pasta somente leitura";
+    aviso = concluir_restauracao(pasta.caminho());
+    EXPECT_FALSE(fs::exists(pasta / "antes_da_restauracao.db"));
+  }
+  ASSERT_TRUE(aviso.has_value());
+  const std::string negado = ::geteuid() == 0 ? "Operation not permitted (os error 1)" : "Permission denied (os error 13)";
+  EXPECT_EQ(*aviso, NAO_CONCLUIDA + SEM_COPIA + negado + ")" + CONTINUA);
+  EXPECT_EQ(retratar(pasta.caminho()), antes);
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), (Nomes{"Ana", "Bia"}));
+
+  // Once the folder can be written again, the next start completes it.
+  EXPECT_EQ(concluir_restauracao(pasta.caminho()), std::nullopt);
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
+  EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), (Nomes{"Ana", "Bia"}));
+}
+
+TEST(ConcluirRestauracao, WalQueNaoPodeSerAplicadoAdiaATroca) {
+  PastaTemporaria pasta;
+  preparar_troca(pasta.caminho());
+  const auto preparado = ler(pasta / "restaurar.db");
+  std::optional<std::string> aviso;
+  {
+    // A reader's snapshot keeps the WAL from being emptied.
+    auto leitor = abrir(pasta / "quintabel.db");
+    executar_sql(leitor.get(), "BEGIN; SELECT count(*) FROM clientes");
+    aviso = concluir_restauracao(pasta.caminho());
+  }
+  EXPECT_EQ(aviso, NAO_CONCLUIDA +
+                       "os dados atuais não puderam ser gravados por completo no banco de dados (o banco de dados está "
+                       "em uso por outro programa)" +
+                       CONTINUA);
+  EXPECT_EQ(ler(pasta / "restaurar.db"), preparado);
+  EXPECT_EQ(clientes_de(pasta / "quintabel.db"), (Nomes{"Ana", "Bia"}));
+  EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), (Nomes{"Ana", "Bia"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -245,6 +450,39 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
                      std::to_string(fs::file_size(pasta / "backup" / "v1.db")) + " bytes; wal não existe)"),
             std::string::npos)
       << log;
+}
+
+TEST_F(RestauracaoPeloRoteador, TrocaAdiadaEhAvisadaAPaginaUmaVezSo) {
+  const auto dados = pasta.pastas().dados;
+  preparar_troca(dados);
+  const Json pedido{{"tipo", "aviso_de_inicio"}};
+  {
+    auto leitor = abrir(dados / "quintabel.db");
+    executar_sql(leitor.get(), "BEGIN; SELECT count(*) FROM clientes");
+    roteador.ao_iniciar();
+  }
+  const Json aviso = valor_de(pedir(roteador, pedido));
+  ASSERT_TRUE(aviso.is_string()) << aviso;
+  const auto texto = aviso.get<std::string>();
+  EXPECT_EQ(texto.rfind(NAO_CONCLUIDA + "os dados atuais não puderam ser gravados por completo", 0), 0u) << texto;
+  EXPECT_EQ(valor_de(pedir(roteador, pedido)), nullptr);
+  roteador.pagina_carregada();
+  EXPECT_EQ(valor_de(pedir(roteador, pedido)), nullptr);
+
+  EXPECT_TRUE(fs::exists(dados / "restaurar.db"));
+  EXPECT_EQ(sql("select", "SELECT nome FROM clientes ORDER BY id").dump(), R"([{"nome":"Ana"},{"nome":"Bia"}])");
+  const auto log = ler(dados / "diagnostico.log");
+  const auto inicio = log.find("  programa iniciado, versão");
+  const auto motivo = log.find("  " + texto + "\n");
+  EXPECT_NE(motivo, std::string::npos) << log;
+  EXPECT_LT(inicio, motivo) << log;
+
+  // The next start, with nothing holding the database, completes the restore
+  // and has nothing to tell.
+  roteador.encerrar();
+  roteador.ao_iniciar();
+  EXPECT_EQ(valor_de(pedir(roteador, pedido)), nullptr);
+  EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Restaurado"}])");
 }
 
 TEST_F(RestauracaoPeloRoteador, ArquivoQueNaoEhBackupNaoTocaNosDados) {

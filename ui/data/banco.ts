@@ -2,7 +2,7 @@
 // connection, logs every write and every failed statement, and holds the
 // record readers and writers that several screens share.
 
-import { invocar, sql } from './ponte';
+import { avisoDeInicio, invocar, sql } from './ponte';
 import { textoDoErro } from './textoDoErro';
 import type {
   Cliente,
@@ -177,6 +177,11 @@ export const nativo = {
     invocar<null>('limpar_backups', { pasta, manter }).then(() => undefined),
   liberarDestino: (destino: string) => invocar<null>('liberar_destino', { destino }).then(() => undefined),
   arquivoLog: () => invocar<string>('arquivo_log'),
+  /**
+   * The notice of a restore the host could not complete at start ("A restauração do backup não foi
+   * concluída: …"), given to the first caller of the run; null otherwise.
+   */
+  avisoDeInicio: () => avisoDeInicio(),
 };
 
 export function lerEmpresa(): Promise<Empresa | undefined> {

@@ -44,7 +44,7 @@ const chamadas: [string, (p: Ponte) => Promise<unknown>, unknown, unknown, unkno
   ['abrirArquivo', (p) => p.abrirArquivo('/docs/a.pdf'), { tipo: 'shell', op: 'abrir_arquivo', caminho: '/docs/a.pdf' }, null, undefined],
   ['mostrarNaPasta', (p) => p.mostrarNaPasta(['/docs/a.pdf', '/docs/b.pdf']), { tipo: 'shell', op: 'mostrar_na_pasta', caminhos: ['/docs/a.pdf', '/docs/b.pdf'] }, null, undefined],
   ['mostrarNaPasta de um caminho', (p) => p.mostrarNaPasta('/docs/a.pdf'), { tipo: 'shell', op: 'mostrar_na_pasta', caminhos: ['/docs/a.pdf'] }, null, undefined],
-  ['versao', (p) => p.versao(), { tipo: 'versao' }, '1.1.1', '1.1.1'],
+  ['lerVersao', (p) => p.lerVersao(), { tipo: 'versao' }, '1.1.1', '1.1.1'],
 ];
 
 describe('in the application window', () => {
@@ -80,7 +80,7 @@ describe('over the loopback server', () => {
   it('sends the token to the server given by usarServidor', async () => {
     const buscar = servidorHttp(() => Response.json({ ok: '1.1.1' }));
     ponte.usarServidor('http://127.0.0.1:4321/', 'abc123');
-    await ponte.versao();
+    await ponte.lerVersao();
     const [endereco, init] = buscar.mock.calls[0];
     expect(endereco).toBe('http://127.0.0.1:4321/api');
     expect(new Headers(init.headers).get('X-Quintabel-Token')).toBe('abc123');

@@ -123,6 +123,12 @@ export async function mostrarNaPasta(caminhos: string | readonly string[]): Prom
   await pedir<null>({ tipo: 'shell', op: 'mostrar_na_pasta', caminhos: lista });
 }
 
-export function versao(): Promise<string> {
+/** The program's version text. */
+export function lerVersao(): Promise<string> {
   return pedir<string>({ tipo: 'versao' });
+}
+
+/** What the host could not do at start (a restore it did not complete), told once per run; null otherwise. */
+export function avisoDeInicio(): Promise<string | null> {
+  return pedir<string | null>({ tipo: 'aviso_de_inicio' });
 }

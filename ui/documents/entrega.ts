@@ -1,4 +1,5 @@
 import { nativo } from '../data/banco';
+import { juntarCaminho } from '../data/caminho';
 import { telefoneWhatsApp } from '../data/formatos';
 import { abrirArquivo, abrirEndereco, mostrarNaPasta, salvarArquivo } from '../data/ponte';
 import type { Documento } from './documento';
@@ -18,13 +19,6 @@ export function nomeDeArquivo(texto: string): string {
 
 export function primeiroNome(nome: string): string {
   return nome.trim().split(/\s+/)[0];
-}
-
-// The host answers with a native path; the file goes next to it with the same separator.
-function juntarCaminho(pasta: string, arquivo: string): string {
-  const ultimo = Math.max(pasta.lastIndexOf('/'), pasta.lastIndexOf('\\'));
-  const separador = ultimo >= 0 ? pasta[ultimo] : '/';
-  return pasta.endsWith(separador) ? pasta + arquivo : pasta + separador + arquivo;
 }
 
 function bytesDe(documento: Documento): Uint8Array {

@@ -9,10 +9,13 @@ import {
   type Cor,
   cabecalhoDocumento,
   fraseDeFecho,
+  LIMITE_RODAPE,
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
+  MM_POR_PONTO,
   novoDocumento,
+  rodapeCabe,
   rodapeDocumento,
   tabelaItens,
 } from './kit';
@@ -324,5 +327,55 @@ describe('total lines, observations, signature and footer', () => {
     expect(pdf.tamanhoPagina).toEqual([expect.closeTo(210, 0), expect.closeTo(297, 0)]);
     expect(fontesUsadas(pdf)).toEqual(['Helvetica', 'Helvetica-Bold']);
     expect(textoDaPagina(pdf, 1)).toContain('ORÇAMENTO');
+  });
+});
+
+describe('the footer text limit', () => {
+  const palavras = 'GARANTIA DE NOVENTA DIAS EM TODOS OS SERVIÇOS · PIX: CONTATO@PADARIA.COM.BR · OBRIGADO PELA PREFERÊNCIA ·';
+  const repetir = (texto: string, tamanho: number) => texto.repeat(Math.ceil(tamanho / texto.length)).slice(0, tamanho);
+  const casos = {
+    nothing: '',
+    'the usual kind of text': 'Garantia de 90 dias · Pix: sua-chave',
+    'upper-case words at the length limit': repetir(palavras, LIMITE_RODAPE),
+    'the widest letter at the length limit': 'W'.repeat(LIMITE_RODAPE),
+    'one character over the limit': repetir('a', LIMITE_RODAPE + 1),
+    'signs wider than any letter, within the length': '@'.repeat(LIMITE_RODAPE),
+    'long words that each take a line of their own': Array(4).fill('W'.repeat(35)).join(' '),
+  };
+
+  it.each([
+    ['nothing', true],
+    ['the usual kind of text', true],
+    ['upper-case words at the length limit', true],
+    ['the widest letter at the length limit', true],
+    ['one character over the limit', false],
+    ['signs wider than any letter, within the length', false],
+    ['long words that each take a line of their own', false],
+  ] as const)('%s: fits %s', (caso, cabe) => {
+    expect(rodapeCabe(casos[caso])).toBe(cabe);
+  });
+
+  // The documents themselves, read back: what the limit lets through stays on the paper in
+  // at most three lines; what it refuses prints a fourth line at the paper's bottom edge.
+  const DESCIDA_RODAPE = 7.5 * 0.207 * MM_POR_PONTO;
+  it.each([
+    ['upper-case words at the length limit', true],
+    ['the widest letter at the length limit', true],
+    ['signs wider than any letter, within the length', false],
+    ['long words that each take a line of their own', false],
+  ] as const)('%s: printed on the page %s', (caso, dentro) => {
+    const doc = novoDocumento();
+    rodapeDocumento(doc, empresaDeTeste({ rodape: casos[caso] }));
+    const pdf = lerPdf(doc);
+    const [, altura] = pdf.tamanhoPagina;
+    const linhas = pdf.paginas[0].filter((linha) => linha.some((palavra) => palavra.x0 < 170 && palavra.base > 285));
+    const ultima = Math.max(...linhas.map((linha) => linha[0].base));
+    if (dentro) {
+      expect(linhas.length).toBeLessThanOrEqual(3);
+      expect(ultima + DESCIDA_RODAPE).toBeLessThan(altura);
+    } else {
+      expect(linhas.length).toBe(4);
+      expect(ultima + DESCIDA_RODAPE).toBeGreaterThan(altura);
+    }
   });
 });

@@ -312,13 +312,32 @@ export function linhaAssinatura(doc: jsPDF, y: number, nome: string): void {
   escrever(doc, nome, 105, posicao + 4.5, { alinhar: 'center' });
 }
 
+// The company's footer text wraps within 150 mm below the rule; the page's bottom
+// edge leaves room for three lines, and a fourth would be cut off.
+const LARGURA_RODAPE = 150;
+export const LINHAS_RODAPE = 3;
+/** Most characters of a footer text: ordinary text of this length takes at most three lines. */
+export const LIMITE_RODAPE = 180;
+
+function fonteRodape(doc: jsPDF): void {
+  fonte(doc, 'normal', 7.5, COR_SUAVE);
+}
+
+/** The footer text fits the length limit and, as the documents wrap it, the three lines there is room for. */
+export function rodapeCabe(texto: string): boolean {
+  if (texto.length > LIMITE_RODAPE) return false;
+  const doc = novoDocumento();
+  fonteRodape(doc);
+  return quebrarLinhas(doc, texto, LARGURA_RODAPE).length <= LINHAS_RODAPE;
+}
+
 export function rodapeDocumento(doc: jsPDF, empresa: Empresa): void {
   const paginas = doc.getNumberOfPages();
   for (let pagina = 1; pagina <= paginas; pagina++) {
     doc.setPage(pagina);
     linha(doc, COR_REGUA, 0.4, MARGEM, 283, DIREITA, 283);
-    fonte(doc, 'normal', 7.5, COR_SUAVE);
-    if (empresa.rodape) escrever(doc, empresa.rodape, MARGEM, 287.5, { larguraMaxima: 150 });
+    fonteRodape(doc);
+    if (empresa.rodape) escrever(doc, empresa.rodape, MARGEM, 287.5, { larguraMaxima: LARGURA_RODAPE });
     escrever(doc, `Página ${pagina} de ${paginas}`, DIREITA, 287.5, { alinhar: 'right' });
   }
 }

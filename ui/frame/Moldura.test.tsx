@@ -10,6 +10,8 @@ import { ProvedorInterface } from './ProvedorInterface';
 import { identidadeTela, ROTAS } from './rotas';
 
 vi.mock('../data/banco', () => ({ lerEmpresa: vi.fn(), registrarLog: vi.fn() }));
+// The frame's own behaviour; the settings page has tests of its own.
+vi.mock('../settings/PaginaConfiguracoes', () => ({ PaginaConfiguracoes: () => null }));
 
 afterEach(cleanup);
 

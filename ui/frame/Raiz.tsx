@@ -2,10 +2,12 @@ import { useCallback, useEffect, useState } from 'react';
 import { PainelMarca } from '../settings/PainelMarca';
 import { TelaPrimeiroUso } from '../settings/TelaPrimeiroUso';
 import { TelaSenha } from '../settings/TelaSenha';
+import { mostrarAvisoDeInicio } from './avisoDeInicio';
 import { avaliarFase, type Fase } from './fase';
 import { textoDoErro } from '../data/textoDoErro';
 import { Moldura } from './Moldura';
 import { ProvedorInterface } from './ProvedorInterface';
+import { useInterface } from './servicos';
 
 export function Raiz() {
   return (
@@ -18,6 +20,11 @@ export function Raiz() {
 function Fases() {
   const [fase, setFase] = useState<Fase>({ fase: 'carregando' });
   const [falha, setFalha] = useState<string>();
+  const { avisar } = useInterface();
+
+  useEffect(() => {
+    void mostrarAvisoDeInicio(avisar);
+  }, [avisar]);
 
   const decidir = useCallback((pularSenha: boolean) => {
     setFalha(undefined);

@@ -1,6 +1,7 @@
 import type { ComponentType } from 'react';
 import { PaginaFaturamento } from '../documents/PaginaFaturamento';
 import { PaginaParcelas } from '../documents/PaginaParcelas';
+import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -11,6 +12,7 @@ export interface PropsTela {
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   faturamento: PaginaFaturamento,
   parcelas: PaginaParcelas,
+  configuracoes: PaginaConfiguracoes,
 };
 
 /**

@@ -1,9 +1,92 @@
+import { executar, lerConfig, nativo, salvarConfig, transacao } from '../data/banco';
+import { juntarCaminho } from '../data/caminho';
+import { hoje, somarDias } from '../data/formatos';
+import { escolherArquivo, escolherPasta, salvarArquivo, type FiltroArquivo } from '../data/ponte';
+import type { Avisar, Confirmar, Tentar } from '../frame/servicos';
+
+/** Automatic backups kept in their folder; older ones are deleted after each run. */
+export const BACKUPS_MANTIDOS = 8;
+
+const FILTROS_BACKUP: FiltroArquivo[] = [{ nome: 'Backup Quintabel', extensoes: ['db'] }];
+
 /**
- * The weekly automatic backup, started once when the main frame opens and
- * never awaited there. Resolves to the path of the copy it made or tried to
- * make, or to nothing when no copy was due; until the backup rules exist no
- * copy is ever due.
+ * Writes a complete copy of the open database to `destino`. SQLite writes it
+ * itself, so it is consistent while the program is in use and needs no
+ * companion files; it refuses an existing target, which is deleted first.
  */
-export function fazerBackupAutomatico(): Promise<string | undefined> {
-  return Promise.resolve(undefined);
+export async function copiarBanco(destino: string): Promise<void> {
+  await nativo.liberarDestino(destino);
+  await executar('VACUUM INTO $1', [destino]);
+}
+
+/**
+ * A copy is due on the first run ever and once seven calendar days have passed
+ * since the last one. A last date in the future (the clock was set back) waits
+ * for seven days after that date. Dates compare as text.
+ */
+export function backupDevido(ultimo: string, dia: string): boolean {
+  return ultimo === '' || somarDias(ultimo, 7) <= dia;
+}
+
+/** Where automatic backups go while no folder was chosen: Backups in the documents area, created when missing. */
+export async function pastaBackupPadrao(): Promise<string> {
+  return nativo.pastaDocumentos('Backups');
+}
+
+/**
+ * The weekly automatic backup. Resolves to the path of the copy it made or
+ * tried to make, or to nothing when none was due. A failed copy is silent and
+ * still counts as this week's run, so a bad folder is not retried at every start.
+ */
+export async function fazerBackupAutomatico(): Promise<string | undefined> {
+  const config = await lerConfig();
+  const pasta = config.backup_pasta || (await pastaBackupPadrao());
+  const dia = hoje();
+  if (!backupDevido(config.backup_ultimo ?? '', dia)) return undefined;
+  const caminho = juntarCaminho(pasta, `quintabel_auto_${dia}.db`);
+  await copiarBanco(caminho).catch(() => undefined);
+  await salvarConfig('backup_ultimo', dia);
+  await nativo.limparBackups(pasta, BACKUPS_MANTIDOS);
+  return caminho;
+}
+
+/** "Fazer backup agora": a copy wherever the user saves it. */
+export async function fazerBackupManual({ tentar }: { tentar: Tentar }): Promise<void> {
+  const destino = await salvarArquivo('Fazer backup', `quintabel_backup_${hoje()}.db`, FILTROS_BACKUP);
+  if (destino === null) return;
+  await tentar(() => copiarBanco(destino), 'Backup salvo com sucesso.');
+}
+
+/**
+ * "Restaurar backup": after confirmation the host stages the chosen file and
+ * restarts the program, so on success this never settles.
+ */
+export async function pedirRestauracao({ confirmar, tentar }: { confirmar: Confirmar; tentar: Tentar }): Promise<void> {
+  const origem = await escolherArquivo('Restaurar backup', FILTROS_BACKUP);
+  if (origem === null) return;
+  const sim = await confirmar({
+    titulo: 'Restaurar backup',
+    texto:
+      'Todos os dados atuais serão substituídos pelos do backup escolhido (uma cópia de segurança dos dados atuais é guardada). O Quintabel será reiniciado.',
+    acao: 'Restaurar e reiniciar',
+    perigo: true,
+  });
+  if (!sim) return;
+  await tentar(() => nativo.restaurar(origem));
+}
+
+/**
+ * "Escolher pasta": the new folder gets a backup at the next start, even when
+ * one was made today in the old folder. Resolves true when a folder was chosen,
+ * so the page reads the settings again.
+ */
+export async function escolherPastaBackup({ avisar }: { avisar: Avisar }): Promise<boolean> {
+  const pasta = await escolherPasta('Pasta do backup automático');
+  if (pasta === null) return false;
+  await transacao(async (ex) => {
+    await salvarConfig('backup_pasta', pasta, ex);
+    await salvarConfig('backup_ultimo', '', ex);
+  });
+  avisar('Pasta de backup automático definida. O próximo backup será feito ao abrir o programa.');
+  return true;
 }
