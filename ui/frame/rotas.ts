@@ -7,6 +7,8 @@ import { FormularioDespesa } from '../screens/FormularioDespesa';
 import { FormularioOrcamento } from '../screens/FormularioOrcamento';
 import { PaginaDespesas } from '../screens/PaginaDespesas';
 import { PaginaOrcamentos } from '../screens/PaginaOrcamentos';
+import { PaginaFaturamento } from '../documents/PaginaFaturamento';
+import { PaginaParcelas } from '../documents/PaginaParcelas';
 import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
 import { PaginaClientes } from '../screens/PaginaClientes';
 import type { Pagina, Rota } from './rota';
@@ -25,6 +27,8 @@ export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   'orcamento-form': FormularioOrcamento,
   despesas: PaginaDespesas,
   'despesa-form': FormularioDespesa,
+  faturamento: PaginaFaturamento,
+  parcelas: PaginaParcelas,
   configuracoes: PaginaConfiguracoes,
   clientes: PaginaClientes,
 };
