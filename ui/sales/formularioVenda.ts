@@ -1,7 +1,8 @@
 import { somarMeses } from '../data/formatos';
 import type { FormaPagamento, Item, ItemGravado, Orcamento, Parcela, Venda } from '../data/tipos';
 import type { PedidoVenda } from './salvarVenda';
-import { lerQuantidadeParcelas, lerTermos, totalDosItens, totalMudou } from './termosVenda';
+import { totalDosItens } from '../screens/totalDosItens';
+import { lerQuantidadeParcelas, lerTermos, totalMudou } from './termosVenda';
 
 /** What the sale form holds while the user types. */
 export interface EstadoFormulario {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { FormaPagamento, StatusParcela } from '../data/tipos';
 import { gerarParcelas } from './parcelas';
-import { entradaReconhecida, lerQuantidadeParcelas, lerTermos, linhasDoResumo, totalDosItens, totalMudou } from './termosVenda';
+import { entradaReconhecida, lerQuantidadeParcelas, lerTermos, linhasDoResumo, totalMudou } from './termosVenda';
 
 const VENDIDA_EM = '2024-03-05';
 
@@ -93,11 +93,6 @@ describe('the stored total against the items', () => {
     [0, 0, false],
   ])('items %d, stored %d: moved %s', (total, gravado, mudou) => {
     expect(totalMudou(total, gravado)).toBe(mudou);
-  });
-
-  it('adds the subtotals and rounds the sum to cents', () => {
-    expect(totalDosItens([{ subtotal: 0.1 }, { subtotal: 0.2 }])).toBe(0.3);
-    expect(totalDosItens([])).toBe(0);
   });
 });
 

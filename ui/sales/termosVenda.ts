@@ -1,5 +1,5 @@
 import { arredondar, formatarData } from '../data/formatos';
-import type { EntradaPlano, FormaPagamento, Item, Parcela, Venda } from '../data/tipos';
+import type { EntradaPlano, FormaPagamento, Parcela, Venda } from '../data/tipos';
 
 /** Installment counts the form accepts. */
 export const MIN_PARCELAS = 1;
@@ -7,10 +7,6 @@ export const MAX_PARCELAS = 120;
 
 /** A stored total and the items' total differ when they are more than this apart. */
 const TOLERANCIA_TOTAL = 0.001;
-
-export function totalDosItens(itens: readonly Pick<Item, 'subtotal'>[]): number {
-  return arredondar(itens.reduce((soma, item) => soma + item.subtotal, 0));
-}
 
 /** The count as typed: a whole number from 1 to 120, or nothing. */
 export function lerQuantidadeParcelas(texto: string): number | undefined {

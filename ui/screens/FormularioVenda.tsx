@@ -18,7 +18,8 @@ import {
   type MudancaFormulario,
 } from '../sales/formularioVenda';
 import { impedimentoDaVenda, planoDaVenda, salvarVenda } from '../sales/salvarVenda';
-import { linhasDoResumo, MAX_PARCELAS, MIN_PARCELAS, totalDosItens } from '../sales/termosVenda';
+import { linhasDoResumo, MAX_PARCELAS, MIN_PARCELAS } from '../sales/termosVenda';
+import { totalDosItens } from './totalDosItens';
 import { EditorItens } from './EditorItens';
 import { MEIOS_PAGAMENTO } from './meiosPagamento';
 import { SeletorCliente } from './SeletorCliente';

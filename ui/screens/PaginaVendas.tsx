@@ -18,6 +18,7 @@ import {
   type FiltroSituacao,
   type LinhaVenda,
 } from '../sales/vendas';
+import { BotaoLinha } from './BotaoLinha';
 import { SeloVenda } from './SeloVenda';
 
 /** Typing waits this long before the list is read again. */
@@ -141,24 +142,12 @@ export function PaginaVendas({ rota }: PropsTela) {
                     </td>
                     <td className="cursor-default" onClick={(evento) => evento.stopPropagation()}>
                       <div className="flex justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100">
-                        <button
-                          type="button"
-                          className="btn-icone"
-                          title="Imprimir recibo"
-                          aria-label="Imprimir recibo"
-                          onClick={() => void abrirDocumento(gerarRecibo(venda.id))}
-                        >
-                          <Printer size={16} />
-                        </button>
-                        <button
-                          type="button"
-                          className="btn-icone"
-                          title="Editar"
-                          aria-label="Editar"
-                          onClick={() => navegar({ pagina: 'venda-form', id: venda.id })}
-                        >
-                          <Pencil size={16} />
-                        </button>
+                        <BotaoLinha
+                          icone={Printer}
+                          titulo="Imprimir recibo"
+                          aoClicar={() => void abrirDocumento(gerarRecibo(venda.id))}
+                        />
+                        <BotaoLinha icone={Pencil} titulo="Editar" aoClicar={() => navegar({ pagina: 'venda-form', id: venda.id })} />
                       </div>
                     </td>
                   </tr>
