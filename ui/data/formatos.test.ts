@@ -6,6 +6,7 @@ import {
   formatarData,
   formatarMoeda,
   formatarNumero,
+  formatarNumeroPlanilha,
   formatarQuantidade,
   hoje,
   lerNumero,
@@ -65,6 +66,23 @@ describe('formatarNumero', () => {
     [1.005, '1,01'],
   ])('%s → %s', (valor, texto) => {
     expect(formatarNumero(valor)).toBe(texto);
+  });
+});
+
+describe('formatarNumeroPlanilha', () => {
+  it.each([
+    [1234.5, '1234,50'],
+    [-80.5, '-80,50'],
+    [17, '17,00'],
+    [1000000, '1000000,00'],
+    [999.995, '1000,00'],
+    [2.675, '2,68'],
+    [0, '0,00'],
+    [Number.NaN, '0,00'],
+    [Number.POSITIVE_INFINITY, '0,00'],
+    [1e21, '1000000000000000000000,00'],
+  ])('%s → %s', (valor, texto) => {
+    expect(formatarNumeroPlanilha(valor)).toBe(texto);
   });
 });
 

@@ -71,6 +71,13 @@ export function formatarNumero(valor?: number | null): string {
   return `${v < 0 ? '-' : ''}${duasCasas(v)}`;
 }
 
+/** Two decimals after a comma and no group separators, as spreadsheets read a number. */
+export function formatarNumeroPlanilha(valor?: number | null): string {
+  const v = valorOuZero(valor);
+  const { inteiro, fracao } = decimalArredondado(v, 2);
+  return `${v < 0 ? '-' : ''}${inteiro},${fracao}`;
+}
+
 export function formatarQuantidade(valor: number): string {
   const v = valorOuZero(valor);
   const sinal = v < 0 ? '-' : '';

@@ -10,7 +10,7 @@ import { gerarDespesaPdf } from './despesaPdf';
 import { gerarOrcamentoPdf } from './orcamentoPdf';
 import { gerarRecibo } from './recibo';
 import { achar, acharTodos, fileiraDe, fileiraNaAltura, fontesUsadas, lerPdf, textoDaPagina } from './testes/leitorPdf';
-import { clienteDeTeste, empresaDeTeste } from './testes/dados';
+import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from './testes/dados';
 import { logoDeTeste } from './testes/png';
 
 let servidor: ServidorDeTeste;
@@ -130,6 +130,22 @@ describe('with the company', () => {
     expect(acharTodos(pdf, 1, 'Pago')).toEqual([]);
     expect(textoDaPagina(pdf, 1)).toContain('Recebemos de Maria da Silva a importância de R$ 25,00 referente aos itens acima descritos.');
     expect(recibo).toMatchObject({ arquivo: 'Recibo_000041_Maria_da_Silva.pdf', pasta: 'Recibos' });
+  });
+
+  it('receipt of a company whose address wraps in the header: the client block and all below move down with it', async () => {
+    const antes = lerPdf((await gerarRecibo(41)).doc);
+    await salvarEmpresa(empresaDeTeste({ logo: logoDeTeste(), ...ENDERECO_LONGO }));
+    try {
+      const pdf = lerPdf((await gerarRecibo(41)).doc);
+      const quebra = 1.15 * 8.5 * (25.4 / 72);
+      expect(achar(pdf, 1, '04571-000').base).toBeCloseTo(22.5 + 4.2 + quebra, 1);
+      for (const frase of ['CLIENTE', 'Maria da Silva a importância', 'Pão de queijo', 'Total']) {
+        const [depois] = acharTodos(pdf, 1, frase);
+        expect(depois.base).toBeCloseTo(acharTodos(antes, 1, frase)[0].base + quebra, 1);
+      }
+    } finally {
+      await salvarEmpresa(empresaDeTeste({ logo: logoDeTeste() }));
+    }
   });
 
   it('receipt of a sale with a down payment and three installments, then a partial payment', async () => {

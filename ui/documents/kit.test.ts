@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import type { jsPDF } from 'jspdf';
 import type { Item } from '../data/tipos';
 import {
   blocoObservacoes,
@@ -20,7 +21,7 @@ import {
   tabelaItens,
 } from './kit';
 import { achar, acharTodos, estiloDe, fontesUsadas, lerPdf, mesmaCor, textoDaPagina, type PdfLido } from './testes/leitorPdf';
-import { clienteDeTeste, empresaDeTeste } from './testes/dados';
+import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from './testes/dados';
 import { logoDeTeste } from './testes/png';
 
 // Digits for toBeCloseTo: baselines must match within 0.05 mm; left and right ends within
@@ -36,6 +37,14 @@ function estilo(pdf: PdfLido, frase: string, cor: Cor) {
 
 function item(descricao: string, quantidade = 1, valor = 10): Item {
   return { quantidade, descricao, valor_unitario: valor, subtotal: quantidade * valor };
+}
+
+const NOME_TRES_LINHAS = 'Padaria, Confeitaria, Rotisseria e Mercearia São João Batista dos Santos Reunidos e Irmãos Albuquerque de Oliveira Ltda';
+
+/** The heights of the full-width rules drawn from now on, read as the writer is asked to draw them. */
+function tracosHorizontais(doc: jsPDF): () => number[] {
+  const linha = vi.spyOn(doc, 'line');
+  return () => linha.mock.calls.filter(([x1, y1, x2, y2]) => x1 === 15 && x2 === 195 && y1 === y2).map(([, y]) => y);
 }
 
 describe('cabecalhoDocumento', () => {
@@ -97,6 +106,25 @@ describe('cabecalhoDocumento', () => {
     expect(achar(pdf, 1, 'Santos').x1).toBeLessThan(achar(pdf, 1, 'COMPROVANTE').x0);
   });
 
+  // Baselines of the CPF/CNPJ line, the first and the last word of the address, the contact line.
+  it.each([
+    ['lines that do not wrap', {}, [22.5, 26.7, 26.7, 30.9], 38],
+    ['an address wider than 115 mm', { ...ENDERECO_LONGO }, [22.5, 26.7, 30.15, 34.35], 41.45],
+    ['a company name of three lines', { nome: NOME_TRES_LINHAS }, [33.05, 37.25, 37.25, 41.45], 48.55],
+  ])('with %s the detail lines and the rule move down as far as the wrapping pushes them', (_caso, mudancas, bases, regua) => {
+    const empresa = empresaDeTeste(mudancas);
+    const doc = novoDocumento();
+    const tracos = tracosHorizontais(doc);
+    const fim = cabecalhoDocumento(doc, empresa, 'ORÇAMENTO', 3, '2024-03-05');
+    const pdf = lerPdf(doc);
+    const linhas = [`CPF/CNPJ: ${empresa.cpf_cnpj}`, `${empresa.rua},`, empresa.cep, empresa.email].map((frase) => achar(pdf, 1, frase));
+    expect(linhas.map((trecho) => trecho.base)).toEqual(bases.map((base) => expect.closeTo(base, NA_ALTURA)));
+    // No line's letters reach up to the baseline of the line above.
+    for (const [acima, abaixo] of [[0, 1], [2, 3]]) expect(linhas[abaixo].topo).toBeGreaterThan(linhas[acima].base);
+    expect(tracos()).toEqual([expect.closeTo(regua, 2)]);
+    expect(fim).toBeCloseTo(regua + 6, 2);
+  });
+
   it.each([
     [7, 'Nº 000007'],
     [1234567, 'Nº 1234567'],
@@ -153,6 +181,17 @@ describe('linhasDoCliente and blocoPessoa', () => {
       const trecho = achar(pdf, 1, texto);
       expect([trecho.x0, trecho.base]).toEqual([expect.closeTo(x, NA_LARGURA), expect.closeTo(base, NA_ALTURA)]);
     }
+  });
+
+  it('moves the lines below a detail line wider than the page down, and the block end with them', () => {
+    const doc = novoDocumento();
+    const longa = `${'Rodovia Governador Doutor Adhemar Pereira de Barros, Km 127 · '.repeat(3)}Campinas/SP`;
+    const fim = blocoPessoa(doc, 44, 'Cliente', 'Oficina Três Irmãos', ['Linha A', longa, 'Linha B']);
+    const pdf = lerPdf(doc);
+    const quebra = 1.15 * 8.5 * (25.4 / 72);
+    expect(achar(pdf, 1, 'Campinas/SP').base).toBeCloseTo(53.5 + 4.2 + quebra, NA_ALTURA);
+    expect(achar(pdf, 1, 'Linha B').base).toBeCloseTo(53.5 + 8.4 + quebra, NA_ALTURA);
+    expect(fim).toBeCloseTo(44 + 12 + 3 * 4.2 + quebra, 2);
   });
 
   it('wraps a name wider than the page and moves the lines below it', () => {

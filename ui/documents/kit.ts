@@ -105,6 +105,29 @@ export function numeroDocumento(numero: number): string {
   return String(numero).padStart(6, '0');
 }
 
+/** Distance between the baselines of successive detail lines of the header and the party block. */
+const PASSO_DETALHE = 4.2;
+/** Where the header's rule lies when nothing pushes it down. */
+const REGUA_CABECALHO = 38;
+/** Room between the last of three detail lines and the rule, as a header without wrapped lines has it. */
+const ESPACO_ATE_REGUA = REGUA_CABECALHO - (22.5 + PASSO_DETALHE * 2);
+
+/**
+ * Detail lines in Helvetica 8.5 pt, one every 4.2 mm from the baseline y. A line wider than
+ * `largura` wraps, and its extra lines push the following ones down instead of being printed
+ * over them. Returns how much lower the last line ended than it would have without wrapping.
+ */
+function escreverDetalhes(doc: jsPDF, textos: string[], x: number, y: number, largura: number): number {
+  fonte(doc, 'normal', 8.5, COR_SUAVE);
+  let quebra = 0;
+  textos.forEach((texto, k) => {
+    const partes = quebrarLinhas(doc, texto, largura);
+    escrever(doc, partes, x, y + PASSO_DETALHE * k + quebra);
+    quebra += (partes.length - 1) * entrelinha(8.5);
+  });
+  return quebra;
+}
+
 export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string, numero: number, data: string): number {
   let coluna = MARGEM;
   if (empresa.logo) {
@@ -128,8 +151,8 @@ export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string,
     enderecoEmLinha(empresa),
     contato,
   ].filter((texto) => texto !== '');
-  fonte(doc, 'normal', 8.5, COR_SUAVE);
-  detalhes.forEach((texto, k) => escrever(doc, texto, coluna, acrescimo + 22.5 + 4.2 * k, { larguraMaxima: 115 }));
+  const topoDetalhes = acrescimo + 22.5;
+  const quebra = escreverDetalhes(doc, detalhes, coluna, topoDetalhes, 115);
 
   fonte(doc, 'bold', 15, COR_MARCA);
   escrever(doc, titulo, DIREITA, 17, { alinhar: 'right' });
@@ -137,8 +160,12 @@ export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string,
   escrever(doc, `Nº ${numeroDocumento(numero)}`, DIREITA, 22.5, { alinhar: 'right' });
   escrever(doc, formatarData(data), DIREITA, 26.7, { alinhar: 'right' });
 
-  linha(doc, COR_REGUA, 0.4, MARGEM, 38, DIREITA, 38);
-  return 44;
+  // The rule keeps its distance below the last detail line when wrapped lines push that line
+  // down, and with it everything drawn from the returned position.
+  const ultimaBase = detalhes.length > 0 ? topoDetalhes + PASSO_DETALHE * (detalhes.length - 1) + quebra : 0;
+  const regua = Math.max(REGUA_CABECALHO, ultimaBase + ESPACO_ATE_REGUA);
+  linha(doc, COR_REGUA, 0.4, MARGEM, regua, DIREITA, regua);
+  return regua + 6;
 }
 
 export function blocoPessoa(doc: jsPDF, y: number, rotulo: string, nome: string, linhas: string[]): number {
@@ -152,11 +179,8 @@ export function blocoPessoa(doc: jsPDF, y: number, rotulo: string, nome: string,
   const acrescimo = (linhasNome.length - 1) * entrelinha(10.5);
 
   const presentes = linhas.filter((texto) => texto !== '');
-  fonte(doc, 'normal', 8.5, COR_SUAVE);
-  presentes.forEach((texto, k) =>
-    escrever(doc, texto, MARGEM, y + acrescimo + 9.5 + 4.2 * k, { larguraMaxima: LARGURA_UTIL }),
-  );
-  return y + acrescimo + 12 + 4.2 * presentes.length;
+  const quebra = escreverDetalhes(doc, presentes, MARGEM, y + acrescimo + 9.5, LARGURA_UTIL);
+  return y + acrescimo + quebra + 12 + PASSO_DETALHE * presentes.length;
 }
 
 export function linhasDoCliente(cliente: Cliente | undefined): string[] {

@@ -9,7 +9,13 @@ import { itemAtivo } from './navegacao';
 import { ProvedorInterface } from './ProvedorInterface';
 import { identidadeTela, ROTAS } from './rotas';
 
-vi.mock('../data/banco', () => ({ lerEmpresa: vi.fn(), registrarLog: vi.fn() }));
+// The dashboard, drawn on entering, reads through these too: an empty database.
+vi.mock('../data/banco', () => ({
+  lerEmpresa: vi.fn(),
+  registrarLog: vi.fn(),
+  consulta: vi.fn(async () => []),
+  primeiro: vi.fn(async () => undefined),
+}));
 // The frame's own behaviour; the settings page has tests of its own.
 vi.mock('../settings/PaginaConfiguracoes', () => ({ PaginaConfiguracoes: () => null }));
 

@@ -68,6 +68,19 @@ describe('notices', () => {
   });
 });
 
+describe('notices when the provider goes away', () => {
+  it('leave no removal pending, so nothing runs after the page is gone', () => {
+    vi.useFakeTimers();
+    act(() => {
+      servicos.avisar('primeiro');
+      servicos.avisar('segundo', 'erro');
+    });
+    expect(vi.getTimerCount()).toBe(2);
+    cleanup();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
 describe('catcher of unhandled errors', () => {
   it('logs and shows an uncaught error', () => {
     act(() => {

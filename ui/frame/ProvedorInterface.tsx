@@ -22,10 +22,24 @@ export function ProvedorInterface({ children }: { children: ReactNode }) {
   // first one (only one dialog is shown) without a side effect inside a state update.
   const pendenteAtual = useRef<Pendente | null>(null);
 
+  // Removals still pending when the provider goes away are cancelled with it,
+  // so no timer outlives the page that set it.
+  const remocoes = useRef(new Set<number>());
+  useEffect(() => {
+    const pendentes = remocoes.current;
+    return () => {
+      for (const remocao of pendentes) window.clearTimeout(remocao);
+    };
+  }, []);
+
   const avisar = useCallback<Avisar>((texto, tipo = 'ok') => {
     const id = Date.now() + Math.random();
     setAvisos((lista) => [...lista, { id, texto, tipo }]);
-    window.setTimeout(() => setAvisos((lista) => lista.filter((aviso) => aviso.id !== id)), DURACAO_AVISO[tipo]);
+    const remocao = window.setTimeout(() => {
+      remocoes.current.delete(remocao);
+      setAvisos((lista) => lista.filter((aviso) => aviso.id !== id));
+    }, DURACAO_AVISO[tipo]);
+    remocoes.current.add(remocao);
   }, []);
 
   const confirmar = useCallback<Confirmar>(

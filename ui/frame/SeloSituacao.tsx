@@ -8,11 +8,5 @@ const CORES: Record<Situacao, string> = {
 };
 
 export function SeloSituacao({ situacao }: { situacao: Situacao }) {
-  return (
-    <span
-      className={`inline-flex items-center rounded-full px-2 py-0.5 text-xs font-medium whitespace-nowrap ring-1 ring-inset ${CORES[situacao]}`}
-    >
-      {SITUACOES[situacao]}
-    </span>
-  );
+  return <span className={`selo ${CORES[situacao]}`}>{SITUACOES[situacao]}</span>;
 }

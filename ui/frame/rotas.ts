@@ -1,9 +1,16 @@
 import type { ComponentType } from 'react';
+import { FormularioVenda } from '../screens/FormularioVenda';
+import { PaginaPainel } from '../screens/PaginaPainel';
+import { PaginaVenda } from '../screens/PaginaVenda';
+import { PaginaVendas } from '../screens/PaginaVendas';
 import { FormularioDespesa } from '../screens/FormularioDespesa';
 import { FormularioOrcamento } from '../screens/FormularioOrcamento';
 import { PaginaDespesas } from '../screens/PaginaDespesas';
 import { PaginaOrcamentos } from '../screens/PaginaOrcamentos';
+import { PaginaFaturamento } from '../documents/PaginaFaturamento';
+import { PaginaParcelas } from '../documents/PaginaParcelas';
 import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
+import { PaginaClientes } from '../screens/PaginaClientes';
 import type { Pagina, Rota } from './rota';
 
 export interface PropsTela {
@@ -12,11 +19,18 @@ export interface PropsTela {
 
 /** The screen of each page; a page not listed shows an empty content area. */
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
+  painel: PaginaPainel,
+  vendas: PaginaVendas,
+  'venda-form': FormularioVenda,
+  venda: PaginaVenda,
   orcamentos: PaginaOrcamentos,
   'orcamento-form': FormularioOrcamento,
   despesas: PaginaDespesas,
   'despesa-form': FormularioDespesa,
+  faturamento: PaginaFaturamento,
+  parcelas: PaginaParcelas,
   configuracoes: PaginaConfiguracoes,
+  clientes: PaginaClientes,
 };
 
 /**

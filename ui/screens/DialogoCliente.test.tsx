@@ -102,7 +102,10 @@ describe('DialogoCliente', () => {
     expect(aoFechar).not.toHaveBeenCalled();
     expect(campo('Cidade').value).toBe('Olinda');
     expect(await consulta('SELECT id FROM clientes')).toEqual([]);
-    expect(await servidor.lerLog()).toContain('erro mostrado ao usuário: Informe o nome do cliente.');
+    // The log line is sent without waiting for the host.
+    await waitFor(async () =>
+      expect(await servidor.lerLog()).toContain('erro mostrado ao usuário: Informe o nome do cliente.'),
+    );
   });
 
   it('an empty name or a malformed e-mail is refused by the form itself, nothing stored', async () => {

@@ -36,3 +36,13 @@ export function clienteDeTeste(mudancas: Partial<Cliente> = {}): Cliente {
     ...mudancas,
   };
 }
+
+/** An address of about 130 mm at 8.5 pt: one line in the party block, two in the header's 115 mm. */
+export const ENDERECO_LONGO = {
+  rua: 'Avenida Engenheiro Luís Carlos Berrini',
+  numero: '1748',
+  bairro: 'Cidade Monções',
+  cidade: 'São Paulo',
+  estado: 'SP',
+  cep: '04571-000',
+} as const;

@@ -1,0 +1,190 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { CalendarClock, FileSpreadsheet, Wallet } from 'lucide-react';
+import { formatarData, formatarMoeda, hoje } from '../data/formatos';
+import { Busca } from '../frame/Busca';
+import { Cabecalho } from '../frame/Cabecalho';
+import { Campo } from '../frame/Campo';
+import { Indicador } from '../frame/Indicador';
+import { SeloSituacao } from '../frame/SeloSituacao';
+import { useInterface } from '../frame/servicos';
+import { Vazio } from '../frame/Vazio';
+import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
+import { EPSILON, situacaoParcela } from '../sales/parcelas';
+import {
+  falta,
+  filtrarParcelas,
+  FILTROS_SITUACAO,
+  lerParcelasRelatorio,
+  linhasCsvParcelas,
+  nomeCsvParcelas,
+  totaisParcelas,
+  type FiltroSituacao,
+  type ParcelaRelatorio,
+} from './contasAReceber';
+import { exportarCsv } from './exportarCsv';
+import { TODO_O_PERIODO, type Periodo } from './periodo';
+import { SeletorPeriodo } from './SeletorPeriodo';
+
+/** Typing in the search box reads once, when the typing pauses. */
+const ESPERA_MS = 120;
+
+export function PaginaParcelas() {
+  const { navegar, tentar } = useInterface();
+  const dia = hoje();
+  const [periodo, setPeriodo] = useState<Periodo>(TODO_O_PERIODO);
+  const [filtro, setFiltro] = useState<FiltroSituacao>('aberto');
+  const [busca, setBusca] = useState('');
+  const [linhas, setLinhas] = useState<ParcelaRelatorio[]>([]);
+  const [recebendo, setRecebendo] = useState<ParcelaRelatorio>();
+  const { inicio, fim } = periodo;
+
+  // Only the latest read may fill the list: a slower earlier answer is dropped.
+  const ultimaLeitura = useRef(0);
+  useEffect(
+    () => () => {
+      ultimaLeitura.current = -1;
+    },
+    [],
+  );
+
+  // A failed read is left to the window's catcher and the list keeps what it showed.
+  const carregar = useCallback(async () => {
+    const leitura = ++ultimaLeitura.current;
+    const lidas = await lerParcelasRelatorio({ inicio, fim }, busca);
+    if (leitura === ultimaLeitura.current) setLinhas(filtrarParcelas(lidas, filtro, dia));
+  }, [inicio, fim, busca, filtro, dia]);
+
+  useEffect(() => {
+    const espera = window.setTimeout(() => void carregar(), ESPERA_MS);
+    return () => window.clearTimeout(espera);
+  }, [carregar]);
+
+  const totais = totaisParcelas(linhas, dia);
+
+  const exportar = () => tentar(() => exportarCsv(nomeCsvParcelas(dia), linhasCsvParcelas(linhas, dia)));
+
+  return (
+    <>
+      <Cabecalho
+        titulo="Parcelas"
+        subtitulo="Contas a receber por vencimento"
+        acoes={
+          <button type="button" className="btn-secundario" disabled={linhas.length === 0} onClick={exportar}>
+            <FileSpreadsheet size={16} /> Exportar planilha
+          </button>
+        }
+      />
+      <div className="space-y-4 px-8 py-6">
+        <div className="flex flex-wrap items-end gap-3">
+          <SeletorPeriodo valor={periodo} aoMudar={setPeriodo} padrao="tudo" />
+          <Campo rotulo="Situação" className="w-72">
+            <select className="campo" value={filtro} onChange={(evento) => setFiltro(evento.target.value as FiltroSituacao)}>
+              {FILTROS_SITUACAO.map((opcao) => (
+                <option key={opcao.valor} value={opcao.valor}>
+                  {opcao.rotulo}
+                </option>
+              ))}
+            </select>
+          </Campo>
+          <Busca valor={busca} aoMudar={setBusca} placeholder="Cliente ou nº da venda…" />
+        </div>
+
+        <div className="grid grid-cols-3 gap-4">
+          <Indicador
+            rotulo="Vencido (falta receber)"
+            valor={formatarMoeda(totais.vencido)}
+            cor="red-700"
+            icone={CalendarClock}
+          />
+          <Indicador
+            rotulo="A vencer (falta receber)"
+            valor={formatarMoeda(totais.aVencer)}
+            cor="amber-700"
+            icone={CalendarClock}
+          />
+          <Indicador
+            rotulo="Já recebido nestas parcelas"
+            valor={formatarMoeda(totais.recebido)}
+            cor="emerald-700"
+            icone={Wallet}
+          />
+        </div>
+
+        <div className="cartao overflow-hidden">
+          {linhas.length === 0 ? (
+            <Vazio icone={CalendarClock} texto="Nenhuma parcela encontrada." />
+          ) : (
+            <table className="tabela">
+              <thead>
+                <tr>
+                  <th>Vencimento</th>
+                  <th>Cliente</th>
+                  <th>Venda</th>
+                  <th className="text-right">Valor</th>
+                  <th className="text-right">Pago</th>
+                  <th className="text-right">Falta</th>
+                  <th>Situação</th>
+                  <th className="w-px" />
+                </tr>
+              </thead>
+              <tbody>
+                {linhas.map((p) => {
+                  const resta = falta(p);
+                  return (
+                    <tr key={p.id} className="group hover:bg-slate-50">
+                      <td className="whitespace-nowrap">{formatarData(p.data_vencimento)}</td>
+                      <td className="font-medium">{p.cliente}</td>
+                      <td className="whitespace-nowrap">
+                        <button
+                          type="button"
+                          className="text-marca-600 hover:underline"
+                          onClick={() => navegar({ pagina: 'venda', id: p.venda_id })}
+                        >
+                          nº {p.venda_id} · {p.numero}/{p.total}
+                        </button>
+                      </td>
+                      <td className="text-right whitespace-nowrap tabular-nums">{formatarMoeda(p.valor)}</td>
+                      <td className="text-right whitespace-nowrap tabular-nums">
+                        {p.pago > EPSILON ? <span className="text-emerald-700">{formatarMoeda(p.pago)}</span> : '—'}
+                      </td>
+                      <td className="text-right whitespace-nowrap tabular-nums">
+                        {resta > EPSILON ? <span className="font-medium">{formatarMoeda(resta)}</span> : '—'}
+                      </td>
+                      <td>
+                        <SeloSituacao situacao={situacaoParcela(p, dia)} />
+                      </td>
+                      <td className="text-right">
+                        {p.status === 'pendente' && (
+                          <button
+                            type="button"
+                            className="btn-secundario btn-pequeno opacity-60 group-hover:opacity-100 focus-visible:opacity-100"
+                            onClick={() => setRecebendo(p)}
+                          >
+                            <Wallet size={14} /> Receber
+                          </button>
+                        )}
+                      </td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          )}
+        </div>
+      </div>
+      {recebendo && (
+        <DialogoReceberParcela
+          parcela={recebendo}
+          totalParcelas={recebendo.total}
+          clienteId={recebendo.cliente_id}
+          meioPadrao={recebendo.meio_pagamento}
+          aoFechar={() => setRecebendo(undefined)}
+          aoSalvar={() => {
+            setRecebendo(undefined);
+            void carregar();
+          }}
+        />
+      )}
+    </>
+  );
+}

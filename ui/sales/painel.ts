@@ -1,0 +1,66 @@
+import { consulta, primeiro } from '../data/banco';
+import { MESES, somarDias } from '../data/formatos';
+
+/** The month's money and what is still open, as SQLite sums them. */
+export interface ResumoMes {
+  recebido: number;
+  despesas: number;
+  vendas: number;
+  qtd_vendas: number;
+  a_receber: number;
+  vencido: number;
+  qtd_vencidas: number;
+  orcamentos_abertos: number;
+}
+
+/** An open installment as the dashboard lists it; `valor` is what is still missing. */
+export interface LinhaPainel {
+  id: number;
+  venda_id: number;
+  numero: number;
+  valor: number;
+  pago: number;
+  data_vencimento: string;
+  cliente: string;
+  total: number;
+}
+
+/** How far ahead the upcoming list looks, today and its last day included. */
+export const DIAS_A_VENCER = 15;
+const LINHAS_POR_LISTA = 8;
+
+const SQL_RESUMO =
+  "SELECT (SELECT COALESCE(SUM(valor),0) FROM recebimentos WHERE substr(data,1,7) = $1) AS recebido, (SELECT COALESCE(SUM(total),0) FROM despesas WHERE substr(data,1,7) = $1) AS despesas, (SELECT COALESCE(SUM(total),0) FROM vendas WHERE substr(data_venda,1,7) = $1) AS vendas, (SELECT COUNT(*) FROM vendas WHERE substr(data_venda,1,7) = $1) AS qtd_vendas, (SELECT COALESCE(SUM(valor - pago),0) FROM parcelas_saldo WHERE status='pendente') AS a_receber, (SELECT COALESCE(SUM(valor - pago),0) FROM parcelas_saldo WHERE status='pendente' AND data_vencimento < $2) AS vencido, (SELECT COUNT(*) FROM parcelas WHERE status='pendente' AND data_vencimento < $2) AS qtd_vencidas, (SELECT COUNT(*) FROM orcamentos WHERE venda_id IS NULL AND date(data_orcamento, '+' || validade_dias || ' days') >= $2) AS orcamentos_abertos";
+
+const SQL_LISTA =
+  "SELECT p.id, p.venda_id, p.numero, p.valor - p.pago AS valor, p.pago, p.data_vencimento, c.nome AS cliente, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.status = 'pendente'";
+
+export function lerResumoDoMes(dia: string): Promise<ResumoMes | undefined> {
+  return primeiro<ResumoMes>(SQL_RESUMO, [dia.slice(0, 7), dia]);
+}
+
+export function lerParcelasVencidas(dia: string): Promise<LinhaPainel[]> {
+  return consulta<LinhaPainel>(
+    `${SQL_LISTA} AND p.data_vencimento < $1 ORDER BY p.data_vencimento LIMIT ${LINHAS_POR_LISTA}`,
+    [dia],
+  );
+}
+
+export function lerParcelasAVencer(dia: string): Promise<LinhaPainel[]> {
+  return consulta<LinhaPainel>(
+    `${SQL_LISTA} AND p.data_vencimento BETWEEN $1 AND $2 ORDER BY p.data_vencimento LIMIT ${LINHAS_POR_LISTA}`,
+    [dia, somarDias(dia, DIAS_A_VENCER)],
+  );
+}
+
+/** The greeting for a local hour from 0 to 23. */
+export function saudacao(hora: number): string {
+  if (hora < 12) return 'Bom dia!';
+  if (hora < 18) return 'Boa tarde!';
+  return 'Boa noite!';
+}
+
+/** The month of a `YYYY-MM-DD` date as written in running text: "março". */
+export function mesPorExtenso(dia: string): string {
+  return MESES[Number(dia.slice(5, 7)) - 1].toLowerCase();
+}

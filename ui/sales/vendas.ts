@@ -1,0 +1,90 @@
+import { consulta, primeiro } from '../data/banco';
+import type { Venda } from '../data/tipos';
+import { EPSILON } from './parcelas';
+
+/** A sale as the sales list shows it, with what was received and how many installments are late. */
+export interface LinhaVenda extends Venda {
+  /** What was credited to its installments. */
+  pago: number;
+  /** Installments stored `pendente` and due before the day of the query, partly paid ones included. */
+  vencidas: number;
+  /** How many installments it has. */
+  parcelas: number;
+}
+
+export type FiltroSituacao = '' | 'quitada' | 'aberto' | 'vencida';
+
+export const FILTROS_SITUACAO: readonly { valor: FiltroSituacao; rotulo: string }[] = [
+  { valor: '', rotulo: 'Todas' },
+  { valor: 'quitada', rotulo: 'Quitadas' },
+  { valor: 'aberto', rotulo: 'Em aberto' },
+  { valor: 'vencida', rotulo: 'Com parcela vencida' },
+];
+
+export interface FiltrosVendas {
+  busca: string;
+  /** `YYYY-MM-DD` or empty for an open start. */
+  de: string;
+  /** `YYYY-MM-DD` or empty for an open end. */
+  ate: string;
+  /** Only this client's sales; none lists everyone's. */
+  clienteId?: number;
+}
+
+export type SituacaoVenda = 'quitada' | 'vencida' | 'aberto';
+
+export function quitada(venda: Pick<LinhaVenda, 'pago' | 'total'>): boolean {
+  return venda.pago >= venda.total - EPSILON;
+}
+
+/** The badge: settled first, then late, else open. */
+export function situacaoVenda(venda: Pick<LinhaVenda, 'pago' | 'total' | 'vencidas'>): SituacaoVenda {
+  if (quitada(venda)) return 'quitada';
+  if (venda.vencidas > 0) return 'vencida';
+  return 'aberto';
+}
+
+export function rotuloSituacaoVenda(venda: Pick<LinhaVenda, 'pago' | 'total' | 'vencidas'>): string {
+  switch (situacaoVenda(venda)) {
+    case 'quitada':
+      return 'Quitada';
+    case 'vencida':
+      return `${venda.vencidas} vencida(s)`;
+    case 'aberto':
+      return 'Em aberto';
+  }
+}
+
+/** A late sale is open too, so it passes both "Em aberto" and "Com parcela vencida". */
+export function passaNoFiltro(venda: Pick<LinhaVenda, 'pago' | 'total' | 'vencidas'>, filtro: FiltroSituacao): boolean {
+  switch (filtro) {
+    case '':
+      return true;
+    case 'quitada':
+      return quitada(venda);
+    case 'aberto':
+      return !quitada(venda);
+    case 'vencida':
+      return venda.vencidas > 0;
+  }
+}
+
+/** "À vista" or the installment count ("3x"), then the means when there is one: "À vista · Pix". */
+export function descricaoPagamento(venda: Pick<LinhaVenda, 'forma_pagamento' | 'meio_pagamento' | 'parcelas'>): string {
+  const forma = venda.forma_pagamento === 'avista' ? 'À vista' : `${venda.parcelas}x`;
+  return venda.meio_pagamento ? `${forma} · ${venda.meio_pagamento}` : forma;
+}
+
+const SQL_LISTA =
+  "SELECT v.*, c.nome AS cliente, COALESCE((SELECT SUM(pago) FROM parcelas_saldo p WHERE p.venda_id = v.id), 0) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND p.status = 'pendente' AND p.data_vencimento < $5) AS vencidas, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id) AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4) ORDER BY v.data_venda DESC, v.id DESC";
+
+/** Sales matching the search and the dates, newest first; `dia` decides which installments are late. */
+export function listarVendas(filtros: FiltrosVendas, dia: string): Promise<LinhaVenda[]> {
+  return consulta<LinhaVenda>(SQL_LISTA, [filtros.busca.trim(), filtros.de, filtros.ate, filtros.clienteId ?? 0, dia]);
+}
+
+/** A client's name, empty when the client does not exist. */
+export async function lerNomeCliente(clienteId: number): Promise<string> {
+  const linha = await primeiro<{ nome: string }>('SELECT nome FROM clientes WHERE id = $1', [clienteId]);
+  return linha?.nome ?? '';
+}

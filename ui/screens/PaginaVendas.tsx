@@ -1,0 +1,173 @@
+import { useEffect, useRef, useState } from 'react';
+import { Pencil, Plus, Printer, ShoppingCart, X } from 'lucide-react';
+import { arredondar, formatarData, formatarMoeda, hoje } from '../data/formatos';
+import { abrirDocumento } from '../documents/entrega';
+import { gerarRecibo } from '../documents/recibo';
+import { Busca } from '../frame/Busca';
+import { Cabecalho } from '../frame/Cabecalho';
+import { Campo } from '../frame/Campo';
+import type { PropsTela } from '../frame/rotas';
+import { useInterface } from '../frame/servicos';
+import { Vazio } from '../frame/Vazio';
+import {
+  descricaoPagamento,
+  FILTROS_SITUACAO,
+  lerNomeCliente,
+  listarVendas,
+  passaNoFiltro,
+  type FiltroSituacao,
+  type LinhaVenda,
+} from '../sales/vendas';
+import { SeloVenda } from './SeloVenda';
+
+/** Typing waits this long before the list is read again. */
+const ESPERA_MS = 120;
+
+export function PaginaVendas({ rota }: PropsTela) {
+  const { navegar } = useInterface();
+  const clienteId = rota.clienteId || undefined;
+  const [busca, setBusca] = useState('');
+  const [de, setDe] = useState('');
+  const [ate, setAte] = useState('');
+  const [situacao, setSituacao] = useState<FiltroSituacao>('');
+  const [linhas, setLinhas] = useState<LinhaVenda[]>([]);
+  const [nomeCliente, setNomeCliente] = useState('');
+  // Answers may come back out of order; only the latest request's rows are shown.
+  const ultimoPedido = useRef(0);
+
+  useEffect(() => {
+    const pedido = ++ultimoPedido.current;
+    const espera = window.setTimeout(() => {
+      void listarVendas({ busca, de, ate, clienteId }, hoje()).then((lidas) => {
+        if (pedido === ultimoPedido.current) setLinhas(lidas.filter((linha) => passaNoFiltro(linha, situacao)));
+      });
+    }, ESPERA_MS);
+    return () => window.clearTimeout(espera);
+  }, [busca, de, ate, situacao, clienteId]);
+
+  useEffect(() => {
+    if (clienteId === undefined) return;
+    let vigente = true;
+    void lerNomeCliente(clienteId).then((nome) => {
+      if (vigente) setNomeCliente(nome);
+    });
+    return () => {
+      vigente = false;
+    };
+  }, [clienteId]);
+
+  const total = arredondar(linhas.reduce((soma, linha) => soma + linha.total, 0));
+  const recebido = arredondar(linhas.reduce((soma, linha) => soma + linha.pago, 0));
+  const novaVenda = () => navegar({ pagina: 'venda-form' });
+
+  return (
+    <div>
+      <Cabecalho
+        titulo={clienteId === undefined ? 'Vendas' : `Vendas de ${nomeCliente}`}
+        subtitulo={`${linhas.length} venda(s) · ${formatarMoeda(total)} · recebido ${formatarMoeda(recebido)}`}
+        acoes={
+          <>
+            {clienteId !== undefined && (
+              <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'vendas' })}>
+                <X size={16} /> Todas as vendas
+              </button>
+            )}
+            <button type="button" className="btn-primario" onClick={novaVenda}>
+              <Plus size={16} /> Nova venda
+            </button>
+          </>
+        }
+      />
+      <div className="flex flex-col gap-4 px-8 py-6">
+        <div className="flex flex-wrap items-end gap-3">
+          <Busca valor={busca} aoMudar={setBusca} placeholder="Cliente, nº da venda ou item…" />
+          <Campo rotulo="De">
+            <input type="date" className="campo" value={de} onChange={(evento) => setDe(evento.target.value)} />
+          </Campo>
+          <Campo rotulo="Até">
+            <input type="date" className="campo" value={ate} onChange={(evento) => setAte(evento.target.value)} />
+          </Campo>
+          <Campo rotulo="Situação">
+            <select
+              className="campo"
+              value={situacao}
+              onChange={(evento) => setSituacao(evento.target.value as FiltroSituacao)}
+            >
+              {FILTROS_SITUACAO.map((filtro) => (
+                <option key={filtro.valor} value={filtro.valor}>
+                  {filtro.rotulo}
+                </option>
+              ))}
+            </select>
+          </Campo>
+        </div>
+
+        <div className="cartao overflow-hidden">
+          {linhas.length === 0 ? (
+            <Vazio icone={ShoppingCart} texto="Nenhuma venda encontrada.">
+              <button type="button" className="btn-primario" onClick={novaVenda}>
+                <Plus size={16} /> Registrar venda
+              </button>
+            </Vazio>
+          ) : (
+            <table className="tabela">
+              <thead>
+                <tr>
+                  <th className="w-20">Nº</th>
+                  <th>Data</th>
+                  <th>Cliente</th>
+                  <th>Pagamento</th>
+                  <th className="text-right">Total</th>
+                  <th className="text-right">Recebido</th>
+                  <th>Situação</th>
+                  <th className="w-24" />
+                </tr>
+              </thead>
+              <tbody>
+                {linhas.map((venda) => (
+                  <tr
+                    key={venda.id}
+                    className="group cursor-pointer hover:bg-slate-50"
+                    onClick={() => navegar({ pagina: 'venda', id: venda.id })}
+                  >
+                    <td className="text-slate-500 tabular-nums">{venda.id}</td>
+                    <td>{formatarData(venda.data_venda)}</td>
+                    <td className="font-medium text-slate-900">{venda.cliente}</td>
+                    <td className="text-slate-600">{descricaoPagamento(venda)}</td>
+                    <td className="text-right font-medium tabular-nums">{formatarMoeda(venda.total)}</td>
+                    <td className="text-right text-slate-600 tabular-nums">{formatarMoeda(venda.pago)}</td>
+                    <td>
+                      <SeloVenda venda={venda} />
+                    </td>
+                    <td className="cursor-default" onClick={(evento) => evento.stopPropagation()}>
+                      <div className="flex justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100">
+                        <button
+                          type="button"
+                          className="btn-icone"
+                          title="Imprimir recibo"
+                          aria-label="Imprimir recibo"
+                          onClick={() => void abrirDocumento(gerarRecibo(venda.id))}
+                        >
+                          <Printer size={16} />
+                        </button>
+                        <button
+                          type="button"
+                          className="btn-icone"
+                          title="Editar"
+                          aria-label="Editar"
+                          onClick={() => navegar({ pagina: 'venda-form', id: venda.id })}
+                        >
+                          <Pencil size={16} />
+                        </button>
+                      </div>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
