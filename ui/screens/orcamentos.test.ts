@@ -139,6 +139,18 @@ describe('quote records', () => {
     expect((await lerItens('itens_orcamento', id)).map((i) => i.descricao)).toEqual(['Corte']);
   });
 
+  it('saving over a number that no longer exists is refused by the database and stores nothing', async () => {
+    await expect(novo(ana, '2024-05-01', [item(1, 'Corte', 30)])).resolves.toBeGreaterThan(0);
+    await expect(
+      salvarOrcamento(
+        { cliente_id: ana, data_orcamento: '2024-05-01', validade_dias: 15, observacao: '', itens: [item(1, 'Corte', 30)] },
+        999,
+      ),
+    ).rejects.toThrow(/FOREIGN KEY/);
+    expect(await consulta('SELECT COUNT(*) AS n FROM itens_orcamento')).toEqual([{ n: 1 }]);
+    expect(await consulta('SELECT COUNT(*) AS n FROM orcamentos')).toEqual([{ n: 1 }]);
+  });
+
   it('deleting a quote removes its items, leaves other quotes and the sale made from it alone', async () => {
     const id = await novo(ana, '2024-05-01', [item(1, 'Corte', 30), item(1, 'Escova', 20)]);
     const outro = await novo(bruno, '2024-05-01', [item(1, 'Tinta', 10)]);
