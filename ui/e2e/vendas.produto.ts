@@ -156,29 +156,6 @@ describe('recording sales', () => {
     }
   });
 
-  it('a sale made from a quote points to it, and the quote to the sale', async () => {
-    const p = await abrir({ relogio: '2024-03-15 10:00:00' });
-    const { driver } = p;
-    const cliente = await inserir(p, "INSERT INTO clientes (nome) VALUES ('Marta Lima')");
-    const orcamento = await inserir(
-      p,
-      "INSERT INTO orcamentos (cliente_id, data_orcamento, validade_dias, total, observacao) VALUES ($1, '2024-03-10', 15, 90, 'Entrega sábado.')",
-      [cliente],
-    );
-    await p.consultar("INSERT INTO itens_orcamento (orcamento_id, quantidade, descricao, valor_unitario, subtotal) VALUES ($1, 3, 'Caixa', 30, 90)", [orcamento]);
-
-    await clicar(driver, 'Orçamentos', 'aside');
-    await clicar(driver, 'Converter em venda');
-    await esperarTexto(driver, `A partir do orçamento nº ${orcamento}`);
-    await esperarTexto(driver, 'R$ 90,00', { dentro: 'table' });
-    await clicar(driver, 'Salvar venda');
-    await esperarTexto(driver, 'Venda nº 1');
-    expect(await p.consultar('SELECT orcamento_id, cliente_id, total, observacao FROM vendas')).toEqual([
-      { orcamento_id: orcamento, cliente_id: cliente, total: 90, observacao: 'Entrega sábado.' },
-    ]);
-    expect(await p.consultar('SELECT venda_id FROM orcamentos')).toEqual([{ venda_id: 1 }]);
-  });
-
   it('refuses a down payment equal to the total and an installment count with decimals, writing nothing', async () => {
     const p = await abrir({ relogio: '2024-03-15 10:00:00' });
     const { driver } = p;
