@@ -72,7 +72,17 @@ describe('backups in the product', () => {
     // Entering the frame makes the week's automatic backup in the default folder.
     const backups = join(p.documentos, 'Quintabel', 'Backups');
     const automatico = join(backups, 'quintabel_auto_2024-03-08.db');
-    await driver.wait(async () => existsSync(automatico), 20000, `não apareceu ${automatico}`);
+    // The file appears as soon as VACUUM INTO starts writing it; until it ends the
+    // file is locked or incomplete, so it is read only once another program can.
+    const legivel = () => {
+      try {
+        sqlite3(automatico, 'SELECT 1');
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    await driver.wait(async () => existsSync(automatico) && legivel(), 20000, `não ficou legível ${automatico}`);
     expect(sqlite3(automatico, 'SELECT nome FROM empresa')).toBe('Oficina Teste');
 
     await p.consultar('INSERT INTO clientes (nome) VALUES ($1) RETURNING id', ['Ana do backup']);
