@@ -1,7 +1,7 @@
 import type { ComponentType } from 'react';
-import { FormularioVenda } from '../screens/FormularioVenda';
-import { PaginaPainel } from '../screens/PaginaPainel';
-import { PaginaVenda } from '../screens/PaginaVenda';
+import { FormularioVenda } from '../sales/FormularioVenda';
+import { PaginaPainel } from '../sales/PaginaPainel';
+import { PaginaVenda } from '../sales/PaginaVenda';
 import { PaginaVendas } from '../screens/PaginaVendas';
 import { FormularioDespesa } from '../screens/FormularioDespesa';
 import { FormularioOrcamento } from '../screens/FormularioOrcamento';

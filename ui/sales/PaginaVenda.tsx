@@ -11,17 +11,17 @@ import { Indicador } from '../frame/Indicador';
 import type { PropsTela } from '../frame/rotas';
 import { SeloSituacao } from '../frame/SeloSituacao';
 import { useInterface } from '../frame/servicos';
-import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
+import { DialogoReceberParcela } from './DialogoReceberParcela';
 import {
   avisoDeDiferenca,
   detalheDaParcela,
   detalheDoRecebimento,
   detalheDoTotal,
   perguntaDesfazer,
-} from '../sales/detalhesVenda';
-import { excluirVenda } from '../sales/excluirVenda';
-import { EPSILON, situacaoParcela } from '../sales/parcelas';
-import { estornarRecebimento, recebimentosDaVenda, type RecebimentoDaVenda } from '../sales/recebimentos';
+} from './detalhesVenda';
+import { excluirVenda } from './excluirVenda';
+import { EPSILON, situacaoParcela } from './parcelas';
+import { estornarRecebimento, recebimentosDaVenda, type RecebimentoDaVenda } from './recebimentos';
 import { DialogoParcela } from './DialogoParcela';
 
 interface DadosVenda {

@@ -5,12 +5,12 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { lerEmpresa } from '../data/banco';
 import { ProvedorInterface } from '../frame/ProvedorInterface';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
-import { lerParcelasAVencer, lerParcelasVencidas, lerResumoDoMes } from '../sales/painel';
+import { lerParcelasAVencer, lerParcelasVencidas, lerResumoDoMes } from './painel';
 import { PaginaPainel } from './PaginaPainel';
 
 vi.mock('../data/banco', () => ({ lerEmpresa: vi.fn(), registrarLog: vi.fn() }));
-vi.mock('../sales/painel', async (original) => {
-  const modulo = await original<typeof import('../sales/painel')>();
+vi.mock('./painel', async (original) => {
+  const modulo = await original<typeof import('./painel')>();
   return {
     ...modulo,
     lerResumoDoMes: vi.fn(async () => undefined),

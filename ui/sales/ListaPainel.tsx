@@ -1,8 +1,8 @@
 import type { ReactNode } from 'react';
 import { formatarData, formatarMoeda } from '../data/formatos';
 import { CLASSES_COR, type CorIndicador } from '../frame/Indicador';
-import { EPSILON } from '../sales/parcelas';
-import type { LinhaPainel } from '../sales/painel';
+import { EPSILON } from './parcelas';
+import type { LinhaPainel } from './painel';
 
 interface Props {
   titulo: string;

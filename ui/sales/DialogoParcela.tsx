@@ -5,8 +5,8 @@ import { Campo } from '../frame/Campo';
 import { CampoMoeda } from '../frame/CampoMoeda';
 import { Modal } from '../frame/Modal';
 import { useInterface } from '../frame/servicos';
-import { alterarParcela, valorAbaixoDoPago } from '../sales/detalhesVenda';
-import { EPSILON } from '../sales/parcelas';
+import { alterarParcela, valorAbaixoDoPago } from './detalhesVenda';
+import { EPSILON } from './parcelas';
 
 interface Props {
   parcela: Parcela;

@@ -16,14 +16,14 @@ import {
   parcelasValidas,
   pedidoDoFormulario,
   type MudancaFormulario,
-} from '../sales/formularioVenda';
-import { impedimentoDaVenda, planoDaVenda, salvarVenda } from '../sales/salvarVenda';
-import { linhasDoResumo, MAX_PARCELAS, MIN_PARCELAS } from '../sales/termosVenda';
-import { totalDosItens } from './totalDosItens';
-import { EditorItens } from './EditorItens';
-import { MEIOS_PAGAMENTO } from './meiosPagamento';
-import { SeletorCliente } from './SeletorCliente';
-import { sugestoesDescricao } from './sugestoesDescricao';
+} from './formularioVenda';
+import { impedimentoDaVenda, planoDaVenda, salvarVenda } from './salvarVenda';
+import { linhasDoResumo, MAX_PARCELAS, MIN_PARCELAS } from './termosVenda';
+import { totalDosItens } from '../screens/totalDosItens';
+import { EditorItens } from '../screens/EditorItens';
+import { MEIOS_PAGAMENTO } from '../screens/meiosPagamento';
+import { SeletorCliente } from '../screens/SeletorCliente';
+import { sugestoesDescricao } from '../screens/sugestoesDescricao';
 
 const FORMAS: { forma: FormaPagamento; rotulo: string }[] = [
   { forma: 'avista', rotulo: 'À vista' },

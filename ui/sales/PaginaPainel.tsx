@@ -23,7 +23,7 @@ import {
   saudacao,
   type LinhaPainel,
   type ResumoMes,
-} from '../sales/painel';
+} from './painel';
 import { ListaPainel } from './ListaPainel';
 
 // A window left open overnight must move on to the new day's figures and the greeting to

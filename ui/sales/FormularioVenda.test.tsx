@@ -9,7 +9,7 @@ import { hoje } from '../data/formatos';
 import { ProvedorInterface } from '../frame/ProvedorInterface';
 import type { Rota } from '../frame/rota';
 import { ContextoNavegacao } from '../frame/servicos';
-import { salvarVenda } from '../sales/salvarVenda';
+import { salvarVenda } from './salvarVenda';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { novoCliente } from '../testes/vendas';
 import { FormularioVenda } from './FormularioVenda';
@@ -17,8 +17,8 @@ import { FormularioVenda } from './FormularioVenda';
 configure({ asyncUtilTimeout: 5000 });
 
 // Counted and, where a test asks, held back or failed, to see the form while a save runs.
-vi.mock('../sales/salvarVenda', async (original) => {
-  const modulo = await original<typeof import('../sales/salvarVenda')>();
+vi.mock('./salvarVenda', async (original) => {
+  const modulo = await original<typeof import('./salvarVenda')>();
   return { ...modulo, salvarVenda: vi.fn(modulo.salvarVenda) };
 });
 
