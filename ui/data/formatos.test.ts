@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   MESES,
   arredondar,
+  diasEntre,
   enderecoEmLinha,
   formatarData,
   formatarMoeda,
@@ -201,6 +202,21 @@ describe('datas', () => {
     ['2024-03-31', 365, '2025-03-31'],
   ])('somarDias(%s, %i) → %s', (data, dias, resultado) => {
     expect(somarDias(data, dias)).toBe(resultado);
+  });
+
+  it.each([
+    ['2024-03-14', '2024-03-14', 0],
+    ['2024-03-14', '2024-03-13', -1],
+    ['2024-02-28', '2024-03-01', 2],
+    ['2023-02-28', '2023-03-01', 1],
+    // Across the change to and from daylight-saving time in places that keep it.
+    ['2024-03-30', '2024-04-01', 2],
+    ['2024-10-26', '2024-10-28', 2],
+    ['2024-12-31', '2025-12-31', 365],
+    ['0099-12-31', '0100-01-01', 1],
+  ])('diasEntre(%s, %s) → %i', (de, ate, dias) => {
+    expect(diasEntre(de, ate)).toBe(dias);
+    expect(somarDias(de, dias)).toBe(ate);
   });
 
   it('names the months from January', () => {

@@ -155,6 +155,16 @@ export function somarDias(data: string, dias: number): string {
   return comporData(d.getUTCFullYear(), d.getUTCMonth() + 1, d.getUTCDate());
 }
 
+function diaUtc(data: string): number {
+  const [ano, mes, dia] = partesDaData(data);
+  return new Date(0).setUTCFullYear(ano, mes - 1, dia);
+}
+
+/** Whole days from one date to a later one; negative when `ate` comes first. */
+export function diasEntre(de: string, ate: string): number {
+  return Math.round((diaUtc(ate) - diaUtc(de)) / 86_400_000);
+}
+
 export interface Endereco {
   rua?: string;
   numero?: string;

@@ -22,6 +22,8 @@ import {
   type ParcelaRelatorio,
 } from './contasAReceber';
 import { exportarCsv } from './exportarCsv';
+import { FaixasAtraso } from './FaixasAtraso';
+import { filtrarPorFaixa, totaisPorFaixa, type FaixaAtraso } from './faixasAtraso';
 import { TODO_O_PERIODO, type Periodo } from './periodo';
 import { SeletorPeriodo } from './SeletorPeriodo';
 
@@ -34,7 +36,8 @@ export function PaginaParcelas() {
   const [periodo, setPeriodo] = useState<Periodo>(TODO_O_PERIODO);
   const [filtro, setFiltro] = useState<FiltroSituacao>('aberto');
   const [busca, setBusca] = useState('');
-  const [linhas, setLinhas] = useState<ParcelaRelatorio[]>([]);
+  const [filtradas, setFiltradas] = useState<ParcelaRelatorio[]>([]);
+  const [faixa, setFaixa] = useState<FaixaAtraso>();
   const [recebendo, setRecebendo] = useState<ParcelaRelatorio>();
   const { inicio, fim } = periodo;
 
@@ -51,7 +54,7 @@ export function PaginaParcelas() {
   const carregar = useCallback(async () => {
     const leitura = ++ultimaLeitura.current;
     const lidas = await lerParcelasRelatorio({ inicio, fim }, busca);
-    if (leitura === ultimaLeitura.current) setLinhas(filtrarParcelas(lidas, filtro, dia));
+    if (leitura === ultimaLeitura.current) setFiltradas(filtrarParcelas(lidas, filtro, dia));
   }, [inicio, fim, busca, filtro, dia]);
 
   useEffect(() => {
@@ -59,6 +62,7 @@ export function PaginaParcelas() {
     return () => window.clearTimeout(espera);
   }, [carregar]);
 
+  const linhas = filtrarPorFaixa(filtradas, faixa, dia);
   const totais = totaisParcelas(linhas, dia);
 
   const exportar = () => tentar(() => exportarCsv(nomeCsvParcelas(dia), linhasCsvParcelas(linhas, dia)));
@@ -109,6 +113,8 @@ export function PaginaParcelas() {
             icone={Wallet}
           />
         </div>
+
+        <FaixasAtraso totais={totaisPorFaixa(filtradas, dia)} escolhida={faixa} aoEscolher={setFaixa} />
 
         <div className="cartao overflow-hidden">
           {linhas.length === 0 ? (
