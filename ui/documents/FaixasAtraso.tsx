@@ -30,8 +30,8 @@ export function FaixasAtraso({ totais, escolhida, aoEscolher }: Props) {
             aria-pressed={ativa}
             onClick={() => aoEscolher(ativa ? undefined : t.faixa)}
           >
-            <span className="text-xs font-medium text-slate-500">{t.rotulo}</span>
-            <span className={`text-base font-semibold tabular-nums ${COR[t.faixa]}`}>{formatarMoeda(t.valor)}</span>
+            <span className="text-xs font-medium text-slate-500">{t.rotulo}</span>{' '}
+            <span className={`text-base font-semibold tabular-nums ${COR[t.faixa]}`}>{formatarMoeda(t.valor)}</span>{' '}
             <span className="text-xs text-slate-400">{`${t.quantidade} parcela(s)`}</span>
           </button>
         );

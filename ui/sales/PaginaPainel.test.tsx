@@ -5,6 +5,7 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { lerEmpresa } from '../data/banco';
 import { ProvedorInterface } from '../frame/ProvedorInterface';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
+import { lerMeses } from './graficoMeses';
 import { lerParcelasAVencer, lerParcelasVencidas, lerResumoDoMes } from './painel';
 import { PaginaPainel } from './PaginaPainel';
 
@@ -19,12 +20,17 @@ vi.mock('./painel', async (original) => {
   };
 });
 
+vi.mock('./graficoMeses', async (original) => {
+  const modulo = await original<typeof import('./graficoMeses')>();
+  return { ...modulo, lerMeses: vi.fn(async () => []) };
+});
+
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
 });
 
-const leituras = [lerResumoDoMes, lerParcelasVencidas, lerParcelasAVencer];
+const leituras = [lerResumoDoMes, lerParcelasVencidas, lerParcelasAVencer, lerMeses];
 
 describe('PaginaPainel', () => {
   it('reads again when the day turns and greets by the hour, while the window stays open', async () => {

@@ -24,6 +24,7 @@ import {
   type LinhaPainel,
   type ResumoMes,
 } from './painel';
+import { GraficoMeses } from './GraficoMeses';
 import { ListaPainel } from './ListaPainel';
 
 // A window left open overnight must move on to the new day's figures and the greeting to
@@ -127,6 +128,8 @@ export function PaginaPainel() {
           />
         </div>
       )}
+
+      <GraficoMeses dia={dia} />
 
       <div className="grid grid-cols-2 gap-4">
         <ListaPainel
