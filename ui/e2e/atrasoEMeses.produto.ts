@@ -23,7 +23,7 @@ const PARCELAS: [string, string, number, number][] = [
   ['Fábio', '2025-01-01', 600, 600],
 ];
 
-// Money that came in and went out around the twelve months that end in March 2025.
+// Cash sales received and expenses on and around the edges of the twelve months to March 2025.
 const RECEBIMENTOS: [string, number][] = [
   ['2024-03-31', 1000],
   ['2024-04-01', 80],
@@ -42,7 +42,7 @@ async function inserir(sql: string, valores: (string | number)[]): Promise<numbe
 }
 
 /** A sale of one installment, with `pago` of it received on the due date. */
-async function venda(cliente: string, vencimento: string, valor: number, pago: number): Promise<number> {
+async function venda(cliente: string, vencimento: string, valor: number, pago: number): Promise<void> {
   const clienteId = await inserir('INSERT INTO clientes (nome) VALUES ($1)', [cliente]);
   const vendaId = await inserir("INSERT INTO vendas (cliente_id, data_venda, total, forma_pagamento) VALUES ($1, $2, $3, 'parcelado')", [
     clienteId,
@@ -51,7 +51,6 @@ async function venda(cliente: string, vencimento: string, valor: number, pago: n
   ]);
   await gravarParcelas(vendaId, [{ numero: 1, valor, data_vencimento: vencimento, data_pagamento: null, status: 'pendente' }], { clienteId, meio: '' });
   if (pago > 0) await receber(clienteId, vendaId, vencimento, pago);
-  return clienteId;
 }
 
 async function receber(clienteId: number, vendaId: number, data: string, valor: number): Promise<void> {
@@ -179,12 +178,13 @@ describe('twelve-month chart on the dashboard', () => {
     expect(barras).toHaveLength(12);
 
     for (const [mes, linhas] of [
-      ['2025-02', ['Fevereiro de 2025', 'Recebido: R$\u00a050,00', 'Despesas: R$\u00a035,00']],
+      ['2025-02', ['Fevereiro de 2025', 'Recebido: R$\u00a0100,00', 'Despesas: R$\u00a035,00']],
       ['2024-04', ['Abril de 2024', 'Recebido: R$\u00a080,00', 'Despesas: R$\u00a00,00']],
       ['2025-03', ['Março de 2025', 'Recebido: R$\u00a00,00', 'Despesas: R$\u00a080,50']],
     ] as const) {
-      const barra = await grafico.findElement(By.css(`svg g[data-mes="${mes}"]`));
-      await driver.actions().move({ origin: barra }).perform();
+      const coluna = await grafico.findElement(By.css(`svg g[data-mes="${mes}"] rect`));
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', coluna);
+      await driver.actions().move({ origin: coluna }).perform();
       let dica: string[] = [];
       await driver
         .wait(async () => {
@@ -201,9 +201,23 @@ describe('twelve-month chart on the dashboard', () => {
       `return [...arguments[0].querySelectorAll('table tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent));`,
       grafico,
     );
-    expect(tabela).toHaveLength(12);
-    expect(tabela[0]).toEqual(['Abril de 2024', 'R$\u00a080,00', 'R$\u00a00,00']);
-    expect(tabela[7]).toEqual(['Novembro de 2024', 'R$\u00a0200,50', 'R$\u00a00,00']);
-    expect(tabela[11]).toEqual(['Março de 2025', 'R$\u00a00,00', 'R$\u00a080,50']);
+    const real = (valor: string) => `R$\u00a0${valor}`;
+    expect(tabela).toEqual(
+      [
+        ['Abril de 2024', '80,00', '0,00'],
+        ['Maio de 2024', '0,00', '0,00'],
+        ['Junho de 2024', '0,00', '120,00'],
+        ['Julho de 2024', '0,00', '0,00'],
+        ['Agosto de 2024', '0,00', '0,00'],
+        ['Setembro de 2024', '0,00', '0,00'],
+        ['Outubro de 2024', '0,00', '0,00'],
+        ['Novembro de 2024', '200,50', '0,00'],
+        ['Dezembro de 2024', '0,00', '0,00'],
+        // Fábio's installment, paid on its due date, and Carla's part of hers.
+        ['Janeiro de 2025', '600,00', '0,00'],
+        ['Fevereiro de 2025', '100,00', '35,00'],
+        ['Março de 2025', '0,00', '80,50'],
+      ].map(([mes, recebido, despesas]) => [mes, real(recebido), real(despesas)]),
+    );
   });
 });
