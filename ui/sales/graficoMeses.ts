@@ -20,27 +20,25 @@ export interface Escala {
   passo: number;
 }
 
-// Each side is summed on its own date index before the two are joined, so the outer
-// grouping sees at most two rows per month whatever the size of the shop.
-const SQL_MESES =
-  "SELECT mes, SUM(recebido) AS recebido, SUM(despesas) AS despesas FROM (SELECT substr(data, 1, 7) AS mes, SUM(valor) AS recebido, 0 AS despesas FROM recebimentos WHERE data >= $1 AND data < $2 GROUP BY 1 UNION ALL SELECT substr(data, 1, 7), 0, SUM(total) FROM despesas WHERE data >= $1 AND data < $2 GROUP BY 1) GROUP BY mes ORDER BY mes";
+// Each month is summed as one range of the date indexes, so the work is the rows of the
+// twelve months and nothing is sorted; grouping by a month computed from each row's date
+// cost a temporary sort of them all and about half as much time again on a large shop.
+const SQL_MESES = `WITH RECURSIVE meses(k, inicio, fim) AS (SELECT 1, $1, date($1, '+1 month') UNION ALL SELECT k + 1, fim, date(fim, '+1 month') FROM meses WHERE k < ${MESES_NO_GRAFICO}) SELECT substr(inicio, 1, 7) AS mes, (SELECT COALESCE(SUM(valor), 0) FROM recebimentos WHERE data >= inicio AND data < fim) AS recebido, (SELECT COALESCE(SUM(total), 0) FROM despesas WHERE data >= inicio AND data < fim) AS despesas FROM meses ORDER BY mes`;
 
-/** The first days of the first month shown and of the month after the current one. */
-function limites(dia: string): [string, string] {
-  const primeiro = `${dia.slice(0, 7)}-01`;
-  return [somarMeses(primeiro, 1 - MESES_NO_GRAFICO), somarMeses(primeiro, 1)];
+/** The first day of the first month shown. */
+function inicio(dia: string): string {
+  return somarMeses(`${dia.slice(0, 7)}-01`, 1 - MESES_NO_GRAFICO);
 }
 
 /** The months ending in the one of `dia`, oldest first, with nothing in them. */
 export function mesesVazios(dia: string): MesGrafico[] {
-  const [inicio] = limites(dia);
   return Array.from({ length: MESES_NO_GRAFICO }, (_, k) => {
-    const mes = somarMeses(inicio, k).slice(0, 7);
+    const mes = somarMeses(inicio(dia), k).slice(0, 7);
     return { mes, nome: MESES[Number(mes.slice(5, 7)) - 1], ano: Number(mes.slice(0, 4)), recebido: 0, despesas: 0 };
   });
 }
 
-/** Sums as the query answers them, one row per month that had any money, laid over the months shown. */
+/** Sums found per month laid over the months shown; a month not found stays empty. */
 export function completarMeses(
   somas: readonly { mes: string; recebido: number; despesas: number }[],
   dia: string,
@@ -52,7 +50,7 @@ export function completarMeses(
 }
 
 export async function lerMeses(dia: string): Promise<MesGrafico[]> {
-  const somas = await consulta<{ mes: string; recebido: number; despesas: number }>(SQL_MESES, limites(dia));
+  const somas = await consulta<{ mes: string; recebido: number; despesas: number }>(SQL_MESES, [inicio(dia)]);
   return completarMeses(somas, dia);
 }
 
