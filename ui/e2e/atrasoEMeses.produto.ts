@@ -155,7 +155,7 @@ describe('twelve-month chart on the dashboard', () => {
   it('draws the twelve months to this one and tells each month’s amounts on hover and to screen readers', async () => {
     const driver = await abrir();
     await esperarTexto(driver, 'Últimos 12 meses');
-    const grafico = await driver.findElement(By.css('section[aria-labelledby="titulo-grafico-meses"]'));
+    const grafico = await driver.findElement(By.css('figure[aria-labelledby="titulo-grafico-meses"]'));
     const rotulos = await driver.executeScript<string[]>(
       `return [...arguments[0].querySelectorAll('.grid-cols-12 > span')].map((s) => s.textContent.replace(/\\s+/g, ' ').trim());`,
       grafico,

@@ -33,7 +33,7 @@ export function GraficoMeses({ dia }: Props) {
   const marcado = sobre === undefined ? undefined : meses[sobre];
 
   return (
-    <section className="cartao px-5 py-4" aria-labelledby="titulo-grafico-meses">
+    <figure className="cartao px-5 py-4" aria-labelledby="titulo-grafico-meses">
       <div className="mb-4 flex items-center justify-between gap-4">
         <h2 id="titulo-grafico-meses" className="titulo-secao">
           Últimos 12 meses
@@ -124,6 +124,6 @@ export function GraficoMeses({ dia }: Props) {
           ))}
         </tbody>
       </table>
-    </section>
+    </figure>
   );
 }
