@@ -89,7 +89,7 @@ async function arquivos(pasta: string): Promise<string[]> {
 
 // The system's own message (in its language) ends with the error's number.
 const sistema = (prefixo: string, codigo: number) => new RegExp(`^${prefixo}[^:]+ \\(os error ${codigo}\\)$`);
-const NAO_ABRE_BACKUP = /^unable to open database: .+\/quintabel_backup\.db$/;
+const NAO_ABRE_BACKUP = /^Não foi possível gravar o backup: unable to open database: .+\/quintabel_backup\.db$/;
 
 interface Destino {
   nome: string;
