@@ -7,6 +7,7 @@ import { Campo } from '../frame/Campo';
 import { Indicador } from '../frame/Indicador';
 import { SeloSituacao } from '../frame/SeloSituacao';
 import { useInterface } from '../frame/servicos';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
 import { EPSILON, situacaoParcela } from '../sales/parcelas';
@@ -60,6 +61,7 @@ export function PaginaParcelas() {
   }, [carregar]);
 
   const totais = totaisParcelas(linhas, dia);
+  const janela = useJanelaDeLinhas(linhas);
 
   const exportar = () => tentar(() => exportarCsv(nomeCsvParcelas(dia), linhasCsvParcelas(linhas, dia)));
 
@@ -127,8 +129,9 @@ export function PaginaParcelas() {
                   <th className="w-px" />
                 </tr>
               </thead>
-              <tbody>
-                {linhas.map((p) => {
+              <tbody ref={janela.ref}>
+                {janela.antes}
+                {janela.visiveis.map((p) => {
                   const resta = falta(p);
                   return (
                     <tr key={p.id} className="group hover:bg-slate-50">
@@ -167,6 +170,7 @@ export function PaginaParcelas() {
                     </tr>
                   );
                 })}
+                {janela.depois}
               </tbody>
             </table>
           )}

@@ -10,6 +10,7 @@ import { DialogoReceberCliente } from '../sales/DialogoReceberCliente';
 import { EPSILON } from '../sales/parcelas';
 import { documentosDoCliente, excluirCliente, listarClientes, type LinhaCliente } from './clientes';
 import { DialogoCliente } from './DialogoCliente';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 
 /** Waited after the last keystroke before the list is asked for. */
 const ESPERA_BUSCA = 120;
@@ -66,6 +67,7 @@ export function PaginaClientes() {
 
   const devidoTotal = linhas?.reduce((soma, linha) => soma + linha.devido, 0) ?? 0;
   const mostradas = soEmAberto ? linhas?.filter((linha) => linha.devido > EPSILON) : linhas;
+  const janela = useJanelaDeLinhas(mostradas ?? []);
 
   return (
     <>
@@ -114,8 +116,9 @@ export function PaginaClientes() {
                     <th className="w-40" />
                   </tr>
                 </thead>
-                <tbody>
-                  {mostradas.map((linha) => (
+                <tbody ref={janela.ref}>
+                  {janela.antes}
+                  {janela.visiveis.map((linha) => (
                     <LinhaDaTabela
                       key={linha.id}
                       linha={linha}
@@ -125,6 +128,7 @@ export function PaginaClientes() {
                       aoExcluir={() => void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))}
                     />
                   ))}
+                  {janela.depois}
                 </tbody>
               </table>
             )}

@@ -8,6 +8,7 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import type { PropsTela } from '../frame/rotas';
 import { useInterface } from '../frame/servicos';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import {
   descricaoPagamento,
@@ -60,6 +61,7 @@ export function PaginaVendas({ rota }: PropsTela) {
   const total = arredondar(linhas.reduce((soma, linha) => soma + linha.total, 0));
   const recebido = arredondar(linhas.reduce((soma, linha) => soma + linha.pago, 0));
   const novaVenda = () => navegar({ pagina: 'venda-form' });
+  const janela = useJanelaDeLinhas(linhas);
 
   return (
     <div>
@@ -124,8 +126,9 @@ export function PaginaVendas({ rota }: PropsTela) {
                   <th className="w-24" />
                 </tr>
               </thead>
-              <tbody>
-                {linhas.map((venda) => (
+              <tbody ref={janela.ref}>
+                {janela.antes}
+                {janela.visiveis.map((venda) => (
                   <tr
                     key={venda.id}
                     className="group cursor-pointer hover:bg-slate-50"
@@ -152,6 +155,7 @@ export function PaginaVendas({ rota }: PropsTela) {
                     </td>
                   </tr>
                 ))}
+                {janela.depois}
               </tbody>
             </table>
           )}
