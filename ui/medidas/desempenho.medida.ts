@@ -371,6 +371,8 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     const tempos = new Map<string, number[]>();
     for (let i = 0; i < 3; i++) {
       for (const [pagina, seletor, texto] of aberturas) {
+        // A screen that takes seconds is measured once: the run stays within minutes.
+        if ((tempos.get(pagina) ?? []).some((t) => t > 2000)) continue;
         const t = await irPara(p, pagina, seletor, texto);
         tempos.set(pagina, [...(tempos.get(pagina) ?? []), t]);
         await driver.sleep(1500);
@@ -389,7 +391,7 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       await driver.findElement(By.xpath(`//aside//button[normalize-space()='${pagina}']`)).click();
       await driver.wait(async () => (await driver.findElements(By.css('main tbody tr'))).length > 0, 300000);
       const lista: number[] = [];
-      for (let i = 0; i < 3; i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));
+      for (let i = 0; i < 3 && !lista.some((t) => t > 2000); i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));
       const t = mediana(lista);
       anotar(`tecla na busca de ${pagina} até as linhas pintadas`, ms(t), 'espera de 120 ms', '≤ 270 ms', t <= 270);
     }
