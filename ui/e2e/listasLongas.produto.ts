@@ -57,6 +57,7 @@ const CASOS = [
     cabecalho: ['Nº', 'Data', 'Cliente', 'Pagamento', 'Total', 'Recebido', 'Situação'],
     ordem: 'SELECT CAST(id AS TEXT) AS chave FROM vendas ORDER BY data_venda DESC, id DESC',
     acao: 'Editar',
+    voltar: true,
     depois: async (driver: WebDriver, chave: string) => {
       await esperarTexto(driver, `Editar venda nº ${chave}`);
     },
@@ -66,6 +67,7 @@ const CASOS = [
     cabecalho: ['Nome', 'Contato', 'Endereço', 'Vendas', 'Em aberto'],
     ordem: 'SELECT nome AS chave FROM clientes ORDER BY nome COLLATE NOCASE',
     acao: 'Editar',
+    voltar: false,
     depois: async (driver: WebDriver, chave: string) => {
       const dialogo = await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]')))[0], 10000);
       expect(await dialogo.findElement(By.css('input')).getAttribute('value')).toBe(chave);
@@ -105,17 +107,23 @@ describe('long lists in the product', () => {
       expect(naVista, `fração ${fracao}`).toBe(true);
     }
 
-    // The last row, scrolled to, answers to the pointer and its action works.
-    const ultima = todas[todas.length - 1];
+    // A row drawn again after the scrolling answers to the pointer and its action works. The
+    // long sales list goes back to its top for it: WebKitWebDriver refuses pointer moves in a
+    // scroller scrolled by some 100,000 pixels.
+    if (caso.voltar) await rolarPara(driver, 0);
     const linhas = await driver.findElements(By.css('main tbody tr:not([data-espaco])'));
-    const linha = linhas[linhas.length - 1];
-    await driver.actions().move({ origin: linha }).perform();
+    const desenhadas = await primeirasCelulas(driver);
+    const linha = caso.voltar ? linhas[0] : linhas[linhas.length - 1];
+    const alvo = caso.voltar ? todas[0] : todas[todas.length - 1];
+    expect(caso.voltar ? desenhadas[0] : desenhadas.at(-1)).toBe(alvo);
+    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', linha);
     const acoes = linha.findElement(By.css(`[title="${caso.acao}"]`));
+    await driver.actions().move({ origin: acoes }).perform();
     await driver.wait(async () => Number(await driver.executeScript(
       'return getComputedStyle(arguments[0].closest("div") ?? arguments[0]).opacity;',
       acoes,
     )) === 1, 5000, 'as ações da linha não se destacaram sob o ponteiro');
     await acoes.click();
-    await caso.depois(driver, ultima);
+    await caso.depois(driver, alvo);
   });
 });
