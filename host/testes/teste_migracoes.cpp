@@ -78,8 +78,7 @@ TEST_F(Migracoes, BancoNovoChegaAVersao3ComTodasAsTabelas) {
       {"type":"index","name":"idx_recebimentos_data"},
       {"type":"table","name":"recebimento_parcelas"},{"type":"index","name":"idx_rp_recebimento"},
       {"type":"view","name":"parcelas_saldo"},
-      {"type":"index","name":"idx_rp_parcela_valor"},{"type":"index","name":"idx_parcelas_venda_situacao"},
-      {"type":"index","name":"idx_parcelas_situacao_venc"}])")
+      {"type":"index","name":"idx_rp_parcela_valor"},{"type":"index","name":"idx_parcelas_venda_situacao"}])")
                 .dump());
   const auto ledger = q("SELECT version, description, success, length(checksum) AS n, checksum, "
                         "execution_time >= 0 AS medido, installed_on IS NOT NULL AS quando FROM _migrations");
@@ -165,10 +164,14 @@ TEST_F(Migracoes, Versao2ComDadosGanhaOsIndicesSemMudarNenhumaLinha) {
   EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 3);
   EXPECT_EQ(q(tudo), antes);
   EXPECT_EQ(q("SELECT name FROM sqlite_schema WHERE type = 'index' AND name IN ('idx_rp_parcela_valor', "
-              "'idx_parcelas_venda_situacao', 'idx_parcelas_situacao_venc', 'idx_rp_parcela', 'idx_parcelas_venda') "
-              "ORDER BY name")
+              "'idx_parcelas_venda_situacao', 'idx_rp_parcela', 'idx_parcelas_venda') ORDER BY name")
                 .dump(),
-            R"([{"name":"idx_parcelas_situacao_venc"},{"name":"idx_parcelas_venda_situacao"},{"name":"idx_rp_parcela_valor"}])");
+            R"([{"name":"idx_parcelas_venda_situacao"},{"name":"idx_rp_parcela_valor"}])");
+  // What a client owes is read through the client's sales, never through every open installment.
+  const auto devido = q("EXPLAIN QUERY PLAN SELECT SUM(ps.valor - ps.pago) FROM parcelas_saldo ps JOIN vendas v "
+                        "ON v.id = ps.venda_id WHERE v.cliente_id = 1 AND ps.status = 'pendente'").dump();
+  EXPECT_NE(devido.find("idx_vendas_cliente (cliente_id=?)"), std::string::npos) << devido;
+  EXPECT_NE(devido.find("idx_parcelas_venda_situacao (venda_id=? AND status=?)"), std::string::npos) << devido;
   // The balance of an installment is read from the index alone, and the sale's installments by the new one.
   const auto plano = q("EXPLAIN QUERY PLAN SELECT pago FROM parcelas_saldo WHERE venda_id = 1").dump();
   EXPECT_NE(plano.find("COVERING INDEX idx_rp_parcela_valor"), std::string::npos) << plano;

@@ -475,7 +475,7 @@ TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
               nullptr);
     EXPECT_EQ(sql("SELECT nome FROM clientes ORDER BY id").dump(), R"([{"nome":"Ana"},{"nome":"Bia"}])");
     EXPECT_EQ(sql("SELECT max(version) AS v FROM _migrations")[0]["v"], todas.back().versao);
-    EXPECT_EQ(sql("SELECT count(*) AS n FROM sqlite_schema WHERE name = 'idx_parcelas_situacao_venc'")[0]["n"], 1);
+    EXPECT_EQ(sql("SELECT count(*) AS n FROM sqlite_schema WHERE name = 'idx_parcelas_venda_situacao'")[0]["n"], 1);
   }
 }
 
