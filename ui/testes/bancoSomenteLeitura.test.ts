@@ -68,7 +68,10 @@ it('a read-only data folder refuses the sale with one notice, loses nothing, and
     expect(await m.tentar.criarTentar(avisar)(() => m.vendas.salvarVenda(pedido(clienteId, 'somente leitura')))).toBe(false);
     // Opening the database writes (its journal), so the data layer cannot open it at all.
     expect(avisar.mock.calls).toEqual([
-      ['Não foi possível abrir o banco de dados: attempt to write a readonly database', 'erro'],
+      [
+        'Não foi possível abrir o banco de dados: A pasta dos dados do Quintabel não permite gravação (attempt to write a readonly database).',
+        'erro',
+      ],
     ]);
     expect((await readdir(dados)).sort()).toEqual(['diagnostico.log', 'quintabel.db']);
 

@@ -181,7 +181,10 @@ describe('a database folder that is full', () => {
     try {
       const avisos = await comoATela(() => salvarVenda(pedido('sem espaço')));
       expect(avisos).toHaveLength(1);
-      expect(avisos[0]).toEqual([expect.stringMatching(/^(database or disk is full|disk I\/O error)$/), 'erro']);
+      expect(avisos[0]).toEqual([
+        expect.stringMatching(/^O disco (está cheio e os dados não puderam ser gravados \(database or disk is full\)|recusou a gravação dos dados \(disk I\/O error\))\.$/),
+        'erro',
+      ]);
       expect(await guardado()).toBe(antes);
     } finally {
       servidor.limitarArquivos(null);
