@@ -129,6 +129,10 @@ Janela::Janela(Roteador& roteador, PlataformaGtk& plataforma, bool automacao)
   webkit_security_manager_register_uri_scheme_as_secure(seguranca, esquema);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(seguranca, esquema);
   webkit_web_context_register_uri_scheme(contexto, esquema, servir, nullptr, nullptr);
+  // The program speaks Brazilian Portuguese whatever the desktop's locale:
+  // date fields show dd/mm/aaaa and the page's Intl defaults to pt-BR.
+  const gchar* idiomas[] = {"pt-BR", nullptr};
+  webkit_web_context_set_preferred_languages(contexto, idiomas);
 
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(conteudo_.get(), "quintabel", nullptr)) {
     throw std::runtime_error("o canal de mensagens \"quintabel\" não pôde ser registrado");

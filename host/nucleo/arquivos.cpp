@@ -98,7 +98,12 @@ void limpar_backups(const fs::path& pasta, std::uint64_t manter) {
   for (std::size_t i = 0; i < apagar; ++i) fs::remove(automaticos[i], erro);  // failures skipped
 }
 
-void liberar_destino(const fs::path& destino) {
+void liberar_destino(const Pastas& pastas, const fs::path& destino) {
+  std::error_code erro;
+  const fs::path pasta = fs::weakly_canonical(fs::absolute(destino, erro).parent_path(), erro);
+  if (!erro && pasta == fs::weakly_canonical(pastas.dados, erro) && !erro) {
+    throw Falha{"Não foi possível substituir o arquivo: ele faz parte dos dados em uso pelo Quintabel."};
+  }
   if (::unlink(destino.c_str()) == 0 || errno == ENOENT) return;
   throw Falha{"Não foi possível substituir o arquivo: " + texto_erro_sistema(errno)};
 }

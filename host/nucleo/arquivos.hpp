@@ -22,7 +22,9 @@ std::filesystem::path pasta_documentos(const Pastas& pastas, const std::string& 
 // Deletes all but the `manter` last "quintabel_auto_*.db" files of `pasta`.
 void limpar_backups(const std::filesystem::path& pasta, std::uint64_t manter);
 
-// Deletes the file at `destino`; a missing file is fine.
-void liberar_destino(const std::filesystem::path& destino);
+// Deletes the file at `destino`; a missing file is fine. A file of the data
+// folder is refused: a save dialog pointed at the live database would
+// otherwise delete it before the copy is written.
+void liberar_destino(const Pastas& pastas, const std::filesystem::path& destino);
 
 }  // namespace quintabel

@@ -180,7 +180,7 @@ struct Roteador::Impl {
       return nullptr;
     }
     if (nome == "liberar_destino") {
-      liberar_destino(args.texto("destino"));
+      liberar_destino(pastas, args.texto("destino"));
       return nullptr;
     }
     if (nome == "registrar_log") {

@@ -5,23 +5,38 @@ set -euo pipefail
 servidor=$1
 tmp=$(mktemp -d)
 pid=
+pid_outro=
 encerrar() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "$pid_outro" ] && kill "$pid_outro" 2>/dev/null && wait "$pid_outro" 2>/dev/null
   rm -rf "$tmp"
 }
 trap encerrar EXIT
 
-"$servidor" --dados "$tmp/dados" --documentos "$tmp/docs" >"$tmp/saida" 2>"$tmp/erros" &
-pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/saida" ] && break
-  sleep 0.1
-done
-linha=$(head -n1 "$tmp/saida")
-[[ $linha =~ ^http://127\.0\.0\.1:([0-9]+)/\?token=([0-9a-f]{64})$ ]] || { echo "first line: '$linha'"; cat "$tmp/erros"; exit 1; }
-porta=${BASH_REMATCH[1]}
-token=${BASH_REMATCH[2]}
+iniciar() {  # iniciar NOME: starts one server in $tmp/NOME; sets iniciado_pid, iniciado_porta, iniciado_token
+  mkdir -p "$tmp/$1"
+  "$servidor" --dados "$tmp/$1/dados" --documentos "$tmp/$1/docs" >"$tmp/$1/saida" 2>"$tmp/$1/erros" &
+  iniciado_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$tmp/$1/saida" ] && break
+    sleep 0.1
+  done
+  local linha
+  linha=$(head -n1 "$tmp/$1/saida")
+  [[ $linha =~ ^http://127\.0\.0\.1:([0-9]+)/\?token=([0-9a-f]{64})$ ]] || { echo "first line: '$linha'"; cat "$tmp/$1/erros"; exit 1; }
+  iniciado_porta=${BASH_REMATCH[1]}
+  iniciado_token=${BASH_REMATCH[2]}
+}
+iniciar este
+pid=$iniciado_pid
+porta=$iniciado_porta
+token=$iniciado_token
 base=http://127.0.0.1:$porta
+# A second run beside it: its token must open nothing here.
+iniciar outro
+pid_outro=$iniciado_pid
+token_outro=$iniciado_token
+[ "$token_outro" != "$token" ] || { echo "two runs got the same token"; exit 1; }
 falhas=0
 
 confere() {  # confere DESCRIÇÃO ESPERADO OBTIDO
@@ -39,7 +54,27 @@ confere "token errado" 403 "$(status -H "X-Quintabel-Token: ${token%?}0" -X POST
 confere "Host alheio" 403 "$(status -H "X-Quintabel-Token: $token" -H "Host: localhost:$porta" -X POST --data "$versao" "$base/api")"
 confere "token errado na URL" 403 "$(status "$base/?token=abc")"
 confere "página sem token" 403 "$(status "$base/")"
+confere "token de outra execução" 403 "$(status -H "X-Quintabel-Token: $token_outro" -X POST --data "$versao" "$base/api")"
+confere "cookie de outra execução" 403 "$(status -b "quintabel_token=$token_outro" -X POST --data "$versao" "$base/api")"
+confere "token de outra execução na URL" 403 "$(status "$base/?token=$token_outro")"
+confere "sem Host" 403 "$(status -H "X-Quintabel-Token: $token" -H "Host:" -X POST --data "$versao" "$base/api")"
+confere "Host de outra porta" 403 "$(status -H "X-Quintabel-Token: $token" -H "Host: 127.0.0.1:1" -X POST --data "$versao" "$base/api")"
+confere "Host com sufixo" 403 "$(status -H "X-Quintabel-Token: $token" -H "Host: 127.0.0.1:$porta.exemplo.com" -X POST --data "$versao" "$base/api")"
 confere "versão" '{"ok":"1.1.1"}' "$(api "$versao")"
+
+# Refused requests have no effect: nothing written, nothing logged, no dialog answer queued.
+marca=recusado-$RANDOM
+gravar="{\"tipo\":\"comando\",\"nome\":\"salvar_binario\",\"args\":{\"caminho\":\"$tmp/$marca.bin\",\"dados\":[1]}}"
+registrar="{\"tipo\":\"comando\",\"nome\":\"registrar_log\",\"args\":{\"texto\":\"$marca\"}}"
+for corpo in "$gravar" "$registrar"; do
+  confere "sem token, sem efeito" 403 "$(status -X POST --data "$corpo" "$base/api")"
+  confere "outra execução, sem efeito" 403 "$(status -H "X-Quintabel-Token: $token_outro" -X POST --data "$corpo" "$base/api")"
+  confere "Host alheio, sem efeito" 403 "$(status -H "X-Quintabel-Token: $token" -H "Host: localhost:$porta" -X POST --data "$corpo" "$base/api")"
+done
+confere "diálogo de outra execução" 403 "$(status -H "X-Quintabel-Token: $token_outro" --data '{"resposta":"/tmp/y.db"}' "$base/teste/dialogo")"
+confere "shell de outra execução" 403 "$(status -H "X-Quintabel-Token: $token_outro" "$base/teste/shell")"
+confere "arquivo recusado não existe" no "$( [ -e "$tmp/$marca.bin" ] && echo yes || echo no)"
+confere "log recusado não existe" 0 "$(cat "$tmp"/*/dados/diagnostico.log 2>/dev/null | grep -c "$marca")"
 
 cabecalhos=$(curl -s -D - -o /dev/null "$base/?token=$token")
 confere "redireciona" 1 "$(grep -c '^HTTP/1.1 303' <<<"$cabecalhos")"
@@ -65,5 +100,5 @@ wait "$pid" || codigo=$?
 pid=
 confere "encerra com SIGTERM" 0 "$codigo"
 
-[ "$falhas" -eq 0 ] || { cat "$tmp/erros"; exit 1; }
+[ "$falhas" -eq 0 ] || { cat "$tmp/este/erros"; exit 1; }
 echo "servidor local: tudo certo"

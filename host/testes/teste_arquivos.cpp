@@ -164,6 +164,8 @@ TEST(LimparBackups, PastaQueNaoPodeSerListada) {
 
 TEST(LiberarDestino, ApagaOuExplica) {
   PastaTemporaria pasta;
+  const Pastas pastas{pasta / "dados", pasta / "documentos"};
+  const auto liberar_destino = [&](const fs::path& destino) { quintabel::liberar_destino(pastas, destino); };
   EXPECT_NO_THROW(liberar_destino(pasta / "nao-existe.db"));
   escrever(pasta / "backup.db", "velho");
   liberar_destino(pasta / "backup.db");
@@ -175,6 +177,24 @@ TEST(LiberarDestino, ApagaOuExplica) {
   escrever(pasta / "arquivo", "");
   EXPECT_EQ(falha_de_chamada([&] { liberar_destino(pasta / "arquivo" / "x.db"); }),
             "Não foi possível substituir o arquivo: Not a directory (os error 20)");
+}
+
+TEST(LiberarDestino, NuncaApagaOsDadosEmUso) {
+  PastaTemporaria pasta;
+  const Pastas pastas{pasta / "dados", pasta / "documentos"};
+  fs::create_directories(pastas.dados / "sub");
+  escrever(pastas.dados / "quintabel.db", "vivo");
+  escrever(pastas.dados / "quintabel.db-wal", "vivo");
+  fs::create_directory_symlink(pastas.dados, pasta / "atalho");
+  const std::string recusa = "Não foi possível substituir o arquivo: ele faz parte dos dados em uso pelo Quintabel.";
+  for (const fs::path& destino : {pastas.dados / "quintabel.db", pastas.dados / "quintabel.db-wal",
+                                  pastas.dados / "sub" / ".." / "quintabel.db", pasta / "atalho" / "quintabel.db"}) {
+    EXPECT_EQ(falha_de_chamada([&] { liberar_destino(pastas, destino); }), recusa) << destino;
+  }
+  EXPECT_EQ(ler(pastas.dados / "quintabel.db"), "vivo");
+  EXPECT_EQ(ler(pastas.dados / "quintabel.db-wal"), "vivo");
+  escrever(pastas.dados / "sub" / "copia.db", "");
+  EXPECT_NO_THROW(liberar_destino(pastas, pastas.dados / "sub" / "copia.db"));
 }
 
 }  // namespace

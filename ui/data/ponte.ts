@@ -4,6 +4,7 @@
 // the only module that knows which one is in use.
 
 import type { Linha, Valor } from './tipos';
+import { explicarFalhaDoBanco } from './falhaDoBanco';
 
 type Pedido = Record<string, unknown>;
 
@@ -74,21 +75,27 @@ function pedidoSql(op: string, db: string, extra: Pedido = {}): Pedido {
   return { tipo: 'sql', op, db, ...extra };
 }
 
+function pedirSql<T>(pedido: Pedido): Promise<T> {
+  return pedir<T>(pedido).catch((texto: string) => {
+    throw explicarFalhaDoBanco(texto);
+  });
+}
+
 function comTransacao(tx: string | undefined): Pedido {
   return tx === undefined ? {} : { tx };
 }
 
 /** The SQL bridge: `$n` parameters bound from `valores` in order. */
 export const sql = {
-  carregar: (db: string) => pedir<string>(pedidoSql('load', db)),
+  carregar: (db: string) => pedirSql<string>(pedidoSql('load', db)),
   executar: (db: string, query: string, valores: readonly Valor[] = [], tx?: string) =>
-    pedir<[number, number | null]>(pedidoSql('execute', db, { query, values: valores, ...comTransacao(tx) })),
+    pedirSql<[number, number | null]>(pedidoSql('execute', db, { query, values: valores, ...comTransacao(tx) })),
   selecionar: <T = Linha>(db: string, query: string, valores: readonly Valor[] = [], tx?: string) =>
-    pedir<T[]>(pedidoSql('select', db, { query, values: valores, ...comTransacao(tx) })),
-  fechar: (db: string) => pedir<null>(pedidoSql('close', db)).then(() => undefined),
-  iniciar: (db: string) => pedir<string>(pedidoSql('begin', db)),
-  confirmar: (db: string, tx: string) => pedir<null>(pedidoSql('commit', db, { tx })).then(() => undefined),
-  reverter: (db: string, tx: string) => pedir<null>(pedidoSql('rollback', db, { tx })).then(() => undefined),
+    pedirSql<T[]>(pedidoSql('select', db, { query, values: valores, ...comTransacao(tx) })),
+  fechar: (db: string) => pedirSql<null>(pedidoSql('close', db)).then(() => undefined),
+  iniciar: (db: string) => pedirSql<string>(pedidoSql('begin', db)),
+  confirmar: (db: string, tx: string) => pedirSql<null>(pedidoSql('commit', db, { tx })).then(() => undefined),
+  reverter: (db: string, tx: string) => pedirSql<null>(pedidoSql('rollback', db, { tx })).then(() => undefined),
 };
 
 export interface FiltroArquivo {

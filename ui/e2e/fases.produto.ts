@@ -65,6 +65,8 @@ describe('start phases in the product', () => {
     await esperarTexto(driver, 'Bem-vindo!');
     await esperarTexto(driver, 'Oficina do Zé Ltda.', { dentro: 'aside' });
     expect(await (await driver.findElement({ css: 'aside [aria-current="page"]' })).getText()).toBe('Painel');
+    // Date fields follow the engine's language, which is Brazilian whatever the desktop's locale.
+    expect(await driver.executeScript('return navigator.language')).toBe('pt-BR');
 
     expect(await p.consultar('SELECT nome, estado FROM empresa WHERE id = 1')).toEqual([
       { nome: 'Oficina do Zé Ltda.', estado: 'SP' },

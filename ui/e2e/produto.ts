@@ -163,7 +163,21 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
       }
     },
     captura: async (caminho) => {
-      await writeFile(caminho, Buffer.from(await driver.takeScreenshot(), 'base64'));
+      // The engine's screenshot waits for the next frame, and an idle page
+      // draws none: a near-transparent pixel changing every few milliseconds
+      // keeps frames coming until the picture is taken.
+      await driver.executeScript(`
+        const ponto = document.createElement('div');
+        ponto.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+        document.body.append(ponto);
+        let vez = 0;
+        const relogio = setInterval(() => { ponto.style.opacity = String((vez++ % 2) / 100); }, 16);
+        window.__pararCaptura = () => { clearInterval(relogio); ponto.remove(); };`);
+      try {
+        await writeFile(caminho, Buffer.from(await driver.takeScreenshot(), 'base64'));
+      } finally {
+        await driver.executeScript('window.__pararCaptura?.()');
+      }
     },
     fechar: async () => {
       const raiz = servico.processo.pid!;

@@ -1,4 +1,5 @@
 import { executar, lerConfig, nativo, salvarConfig, transacao } from '../data/banco';
+import { textoDoErro } from '../data/textoDoErro';
 import { juntarCaminho } from '../data/caminho';
 import { hoje, somarDias } from '../data/formatos';
 import { escolherArquivo, escolherPasta, salvarArquivo, type FiltroArquivo } from '../data/ponte';
@@ -16,7 +17,10 @@ const FILTROS_BACKUP: FiltroArquivo[] = [{ nome: 'Backup Quintabel', extensoes: 
  */
 export async function copiarBanco(destino: string): Promise<void> {
   await nativo.liberarDestino(destino);
-  await executar('VACUUM INTO $1', [destino]);
+  // SQLite's own text ("unable to open database: …") says nothing to a shop owner.
+  await executar('VACUUM INTO $1', [destino]).catch((erro: unknown) => {
+    throw new Error(`Não foi possível gravar o backup: ${textoDoErro(erro)}`);
+  });
 }
 
 /**

@@ -3,7 +3,7 @@
 // Vitest gives every test file its own module graph: one server per file
 // (beforeAll / afterAll).
 
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, rmSync } from 'node:fs';
 import { mkdtemp, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -17,6 +17,11 @@ export const BINARIO = resolve(dirname(fileURLToPath(import.meta.url)), '../../b
 export interface OpcoesServidor {
   dados?: string;
   documentos?: string;
+  /**
+   * Permissions bind the server as they bind a user: run as root, it starts without the
+   * capabilities that let root write into read-only folders and files.
+   */
+  comoUsuario?: boolean;
 }
 
 export interface ServidorDeTeste {
@@ -35,6 +40,11 @@ export interface ServidorDeTeste {
   chamadasShell(): Promise<unknown[]>;
   /** The diagnostics log as it is now ('' before its first line). */
   lerLog(): Promise<string>;
+  /**
+   * Caps the size of every file the running server writes, as a full disk does (a write
+   * crossing the cap is cut short, one past it fails); null lifts the cap.
+   */
+  limitarArquivos(bytes: number | null): void;
 }
 
 const PRIMEIRA_LINHA = /^(http:\/\/127\.0\.0\.1:\d+)\/\?token=([0-9A-Za-z]+)$/;
@@ -72,9 +82,16 @@ export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<Serv
   }
   const dados = opcoes.dados ?? (await mkdtemp(join(tmpdir(), 'quintabel-dados-')));
   const documentos = opcoes.documentos ?? (await mkdtemp(join(tmpdir(), 'quintabel-documentos-')));
-  const processo = spawn(BINARIO, ['--dados', dados, '--documentos', documentos], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  // The shell only sets what the server starts with and then becomes it (same process id):
+  // a file size cap must fail the write, not end the process with SIGXFSZ.
+  const semPoderDeRoot = opcoes.comoUsuario && process.getuid?.() === 0
+    ? ['setpriv', '--bounding-set', '-dac_override,-dac_read_search,-fowner', '--inh-caps', '-all', '--']
+    : [];
+  const processo = spawn(
+    '/bin/sh',
+    ['-c', 'trap "" XFSZ; exec "$@"', 'sh', ...semPoderDeRoot, BINARIO, '--dados', dados, '--documentos', documentos],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
   // A test file that fails before afterAll must not leave a server running or
   // temporary folders behind.
   const temporarias = [opcoes.dados ? '' : dados, opcoes.documentos ? '' : documentos].filter(Boolean);
@@ -110,6 +127,9 @@ export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<Serv
       await pedir('/teste/dialogo', { method: 'POST', body: JSON.stringify({ resposta }) });
     },
     chamadasShell: async () => (await pedir('/teste/shell')) as unknown[],
+    limitarArquivos: (bytes) => {
+      execFileSync('prlimit', ['--pid', String(processo.pid), `--fsize=${bytes ?? 'unlimited'}:unlimited`]);
+    },
     lerLog: async () => {
       try {
         return await readFile(join(dados, 'diagnostico.log'), 'utf8');
