@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { QrCode, Save } from 'lucide-react';
-import { lerEmpresa } from '../data/banco';
+import type { Empresa } from '../data/tipos';
 import { Campo } from '../frame/Campo';
 import { useInterface } from '../frame/servicos';
 import { lerPix, salvarPix } from '../pix/configPix';
@@ -23,21 +23,20 @@ const EXEMPLOS: Record<TipoChavePix, string> = {
 };
 
 /** The shop's Pix key and receiver, which put a Pix box on its documents and a code in its reminders. */
-export function FormularioPix() {
+export function FormularioPix({ empresa }: { empresa: Empresa }) {
   const { avisar, tentar } = useInterface();
   const [pix, setPix] = useState<ConfigPix>(PIX_DESLIGADO);
-  const [sugestao, setSugestao] = useState({ nome: '', cidade: '' });
   const [aviso, setAviso] = useState<string | null>(null);
 
   useEffect(() => {
-    void Promise.all([lerPix(), lerEmpresa()]).then(([lido, empresa]) => {
-      setPix(lido);
-      setSugestao({
-        nome: ajustarParaPix(empresa?.nome ?? '', LIMITE_NOME_PIX),
-        cidade: ajustarParaPix(empresa?.cidade ?? '', LIMITE_CIDADE_PIX),
-      });
-    });
+    void lerPix().then(setPix);
   }, []);
+
+  // The receiver's suggestion follows the company as the section holds it.
+  const sugestao = {
+    nome: ajustarParaPix(empresa.nome, LIMITE_NOME_PIX),
+    cidade: ajustarParaPix(empresa.cidade, LIMITE_CIDADE_PIX),
+  };
 
   function mudar(mudanca: Partial<ConfigPix>) {
     setPix((atual) => ({ ...atual, ...mudanca }));

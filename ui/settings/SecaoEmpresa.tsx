@@ -65,7 +65,7 @@ export function SecaoEmpresa() {
           </button>
         </div>
       </form>
-      <FormularioPix />
+      <FormularioPix empresa={empresa} />
     </SecaoConfiguracao>
   );
 }
