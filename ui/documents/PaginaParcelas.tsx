@@ -10,6 +10,7 @@ import { useInterface } from '../frame/servicos';
 import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
+import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { EPSILON, situacaoParcela } from '../sales/parcelas';
 import {
   falta,
@@ -156,7 +157,8 @@ export function PaginaParcelas() {
                       <td>
                         <SeloSituacao situacao={situacaoParcela(p, dia)} />
                       </td>
-                      <td className="text-right">
+                      <td className="text-right whitespace-nowrap">
+                        {situacaoParcela(p, dia) === 'vencida' && <BotaoCobrar clienteId={p.cliente_id} />}
                         {p.status === 'pendente' && (
                           <button
                             type="button"

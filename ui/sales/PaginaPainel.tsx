@@ -24,6 +24,7 @@ import {
   type LinhaPainel,
   type ResumoMes,
 } from './painel';
+import { BotaoCobrar } from './BotaoCobrar';
 import { ListaPainel } from './ListaPainel';
 
 // A window left open overnight must move on to the new day's figures and the greeting to
@@ -137,6 +138,7 @@ export function PaginaPainel() {
           destaque="red-700"
           aoAbrir={abrirVenda}
           aoVerTudo={verParcelas}
+          acao={(linha) => <BotaoCobrar clienteId={linha.cliente_id} />}
         />
         <ListaPainel
           titulo="Vencem nos próximos 15 dias"

@@ -6,6 +6,8 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { relatarNaoTratado } from '../frame/relatarNaoTratado';
 import { useInterface } from '../frame/servicos';
 import { Vazio } from '../frame/Vazio';
+import { BotaoExtrato } from '../documents/BotaoExtrato';
+import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { DialogoReceberCliente } from '../sales/DialogoReceberCliente';
 import { EPSILON } from '../sales/parcelas';
 import { documentosDoCliente, excluirCliente, listarClientes, type LinhaCliente } from './clientes';
@@ -113,7 +115,7 @@ export function PaginaClientes() {
                     <th>Endereço</th>
                     <th className="text-center">Vendas</th>
                     <th className="text-right">Em aberto</th>
-                    <th className="w-40" />
+                    <th className="w-48" />
                   </tr>
                 </thead>
                 <tbody ref={janela.ref}>
@@ -211,6 +213,8 @@ function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: P
               <Wallet size={14} /> Receber
             </button>
           )}
+          {linha.vencido > EPSILON && <BotaoCobrar clienteId={linha.id} />}
+          <BotaoExtrato clienteId={linha.id} />
           <button
             type="button"
             className="btn-icone"

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Pencil, Plus, Printer, ShoppingCart, X } from 'lucide-react';
 import { arredondar, formatarData, formatarMoeda, hoje } from '../data/formatos';
+import { AcoesExtrato } from '../documents/AcoesExtrato';
 import { abrirDocumento } from '../documents/entrega';
 import { gerarRecibo } from '../documents/recibo';
 import { Busca } from '../frame/Busca';
@@ -71,9 +72,12 @@ export function PaginaVendas({ rota }: PropsTela) {
         acoes={
           <>
             {clienteId !== undefined && (
-              <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'vendas' })}>
-                <X size={16} /> Todas as vendas
-              </button>
+              <>
+                <AcoesExtrato clienteId={clienteId} />
+                <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'vendas' })}>
+                  <X size={16} /> Todas as vendas
+                </button>
+              </>
             )}
             <button type="button" className="btn-primario" onClick={novaVenda}>
               <Plus size={16} /> Nova venda
