@@ -1,5 +1,6 @@
 // Collecting money in the product's engine: the shop sets its Pix key, the receipt carries the
-// code, and the statement is opened from the clients page and sent from the client's sales list. The shop is the prepared February and March,
+// code, the statement is opened from the clients page and sent from the client's sales list,
+// and overdue rows send a WhatsApp reminder. The shop is the prepared February and March,
 // the program's clock on 2025-03-14.
 
 import { execFileSync } from 'node:child_process';
@@ -148,5 +149,43 @@ describe('statement', () => {
       numero: '5511987654321',
       texto: 'Olá Casa! Segue o seu extrato: R$\u00a0260,00 em aberto, dos quais R$\u00a070,00 vencidos. Obrigado pela preferência!\n— Oficina Teste',
     });
+  });
+});
+
+describe('reminders', () => {
+  it('"Cobrar pelo WhatsApp" on an overdue row of the dashboard and of the receivables report opens the conversation with the reminder', async () => {
+    const p = await abrir(true);
+    const { driver } = p;
+    const lembrete = [
+      'Olá Casa, tudo bem?',
+      'Passando para lembrar que há uma parcela em atraso:',
+      '• Venda nº 17, parcela 1/4, vencida em 14/02/2025: R$\u00a070,00',
+      'Total em atraso: R$\u00a070,00',
+      '',
+      'Para pagar com Pix, copie e cole o código abaixo no app do seu banco:',
+      codigoPix(PIX, 70),
+      '',
+      'Se já pagou, por favor desconsidere esta mensagem. Obrigado!',
+      '— Oficina Teste',
+    ].join('\n');
+
+    const noPainel = "//li[contains(., 'Casa Verde')]//button[@aria-label='Cobrar pelo WhatsApp']";
+    await driver.wait(async () => (await driver.findElements(By.xpath(noPainel))).length === 1, 20000, 'o painel não ofereceu a cobrança');
+    let antes = (await p.operacoesShell()).length;
+    await driver.findElement(By.xpath(noPainel)).click();
+    const doPainel = await proximaOperacao(p, antes);
+    expect(doPainel.op).toBe('abrir_endereco');
+    expect(mensagemDe(doPainel.endereco)).toEqual({ numero: '5511987654321', texto: lembrete });
+    // The button is inside a row that opens its sale: the reminder must not.
+    expect(await driver.findElements(By.xpath("//*[normalize-space()='Parcelas vencidas']"))).toHaveLength(1);
+
+    await ir(driver, 'Parcelas');
+    const noRelatorio = "//tbody/tr[contains(., 'Casa Verde') and contains(., '14/02/2025')]//button[@aria-label='Cobrar pelo WhatsApp']";
+    await driver.wait(async () => (await driver.findElements(By.xpath(noRelatorio))).length === 1, 20000, 'o relatório não ofereceu a cobrança');
+    antes = (await p.operacoesShell()).length;
+    await driver.findElement(By.xpath(noRelatorio)).click();
+    const doRelatorio = await proximaOperacao(p, antes);
+    expect(mensagemDe(doRelatorio.endereco)).toEqual({ numero: '5511987654321', texto: lembrete });
+    expect(await driver.findElements(By.xpath("//header//*[starts-with(normalize-space(), 'Venda nº')]"))).toHaveLength(0);
   });
 });
