@@ -80,8 +80,9 @@ gboolean entregar(gpointer dados) {
   if (const auto* falha = std::get_if<Falha>(&entrega.conteudo)) {
     webkit_script_message_reply_return_error_message(entrega.resposta.get(), falha->texto.c_str());
   } else {
-    const auto texto = std::get<Json>(entrega.conteudo).dump(-1, ' ', false, Json::error_handler_t::replace);
-    const auto valor = assumir(jsc_value_new_string(entrega.contexto.get(), texto.c_str()));
+    const auto* pronto = std::get_if<TextoJson>(&entrega.conteudo);
+    const auto texto = pronto ? std::string() : std::get<Json>(entrega.conteudo).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const auto valor = assumir(jsc_value_new_string(entrega.contexto.get(), pronto ? pronto->texto.c_str() : texto.c_str()));
     webkit_script_message_reply_return_value(entrega.resposta.get(), valor.get());
   }
   return G_SOURCE_REMOVE;

@@ -1,7 +1,9 @@
 #include "ponte_sql.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +14,9 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
+
+#include <nlohmann/detail/conversions/to_chars.hpp>
 
 #include "sistema.hpp"
 #include "sqlite.hpp"
@@ -40,48 +45,6 @@ Declarado classificar(const char* decl) {
   if (contem(t, "REAL") || contem(t, "FLOA") || contem(t, "DOUB") || contem(t, "NUMERIC") || contem(t, "DECIMAL"))
     return Declarado::real;
   return Declarado::nenhum;
-}
-
-Json texto_coluna(sqlite3_stmt* st, int i) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-  const int n = sqlite3_column_bytes(st, i);
-  return utf8_valido(std::string_view(p ? p : "", static_cast<std::size_t>(n)));
-}
-
-Json bytes_coluna(sqlite3_stmt* st, int i) {
-  const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st, i));
-  const int n = sqlite3_column_bytes(st, i);
-  Json lista = Json::array();
-  for (int k = 0; k < n; ++k) lista.push_back(p[k]);
-  return lista;
-}
-
-Json valor_coluna(sqlite3_stmt* st, int i) {
-  const int classe = sqlite3_column_type(st, i);
-  if (classe == SQLITE_NULL) return nullptr;
-  const bool numero = classe == SQLITE_INTEGER || classe == SQLITE_FLOAT;
-  switch (classificar(sqlite3_column_decltype(st, i))) {
-    case Declarado::booleano:
-      if (numero) return sqlite3_column_double(st, i) != 0.0;
-      break;
-    case Declarado::real:
-      if (numero) return sqlite3_column_double(st, i);
-      break;
-    case Declarado::texto:
-      if (classe != SQLITE_BLOB) return texto_coluna(st, i);
-      break;
-    case Declarado::blob:
-      return bytes_coluna(st, i);
-    case Declarado::inteiro:
-    case Declarado::nenhum:
-      break;
-  }
-  switch (classe) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
-    case SQLITE_TEXT: return texto_coluna(st, i);
-    default: return bytes_coluna(st, i);
-  }
 }
 
 std::string nome_tipo(const Json& v) {
@@ -157,8 +120,10 @@ void ligar(sqlite3* db, sqlite3_stmt* st, const Json& valores) {
   }
 }
 
-template <class PorLinha>
-std::int64_t percorrer(sqlite3* db, const std::string& query, const Json& valores, PorLinha&& por_linha) {
+// Runs each statement of `query`: `preparada` once it is bound, `por_linha` on each of its rows.
+template <class Preparada, class PorLinha>
+std::int64_t percorrer(sqlite3* db, const std::string& query, const Json& valores, Preparada&& preparada,
+                       PorLinha&& por_linha) {
   if (!valores.is_array() && !valores.is_null()) throw Falha{"os valores da consulta devem ser uma lista"};
   const Json vazios = Json::array();
   const Json& lista = valores.is_array() ? valores : vazios;
@@ -174,6 +139,7 @@ std::int64_t percorrer(sqlite3* db, const std::string& query, const Json& valore
     resto = proximo;
     if (!st) continue;  // only blanks or a comment
     ligar(db, st.get(), lista);
+    preparada(st.get());
     const auto antes = sqlite3_total_changes64(db);
     int r;
     while ((r = sqlite3_step(st.get())) == SQLITE_ROW) por_linha(st.get());
@@ -191,19 +157,144 @@ void configurar_conexao(sqlite3* db) {
 }
 
 Json executar_consulta(sqlite3* db, const std::string& query, const Json& valores) {
-  const auto alteradas = percorrer(db, query, valores, [](sqlite3_stmt*) {});
+  const auto alteradas = percorrer(db, query, valores, [](sqlite3_stmt*) {}, [](sqlite3_stmt*) {});
   return Json::array({alteradas, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db))});
 }
 
-Json selecionar_linhas(sqlite3* db, const std::string& query, const Json& valores) {
-  Json linhas = Json::array();
-  percorrer(db, query, valores, [&](sqlite3_stmt* st) {
-    Json linha = Json::object();
-    const int colunas = sqlite3_column_count(st);
-    for (int i = 0; i < colunas; ++i) linha[sqlite3_column_name(st, i)] = valor_coluna(st, i);
-    linhas.push_back(std::move(linha));
+namespace {
+
+// The text forms below are the ones nlohmann::json's dump writes, so a reply reads the
+// same whichever way it was made.
+
+void escrever_texto(std::string& saida, std::string_view texto) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  saida.push_back('"');
+  for (const char c : texto) {
+    switch (c) {
+      case '"': saida += "\\\""; break;
+      case '\\': saida += "\\\\"; break;
+      case '\b': saida += "\\b"; break;
+      case '\f': saida += "\\f"; break;
+      case '\n': saida += "\\n"; break;
+      case '\r': saida += "\\r"; break;
+      case '\t': saida += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          saida += "\\u00";
+          saida.push_back(HEX[static_cast<unsigned char>(c) >> 4]);
+          saida.push_back(HEX[static_cast<unsigned char>(c) & 0xF]);
+        } else {
+          saida.push_back(c);
+        }
+    }
+  }
+  saida.push_back('"');
+}
+
+void escrever_texto_coluna(std::string& saida, sqlite3_stmt* st, int i) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  const std::string_view texto(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+  // Only text outside ASCII can be malformed UTF-8; it is mended the way the tree path mends it.
+  const bool ascii = std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) escrever_texto(saida, texto);
+  else escrever_texto(saida, utf8_valido(texto));
+}
+
+void escrever_bytes(std::string& saida, sqlite3_stmt* st, int i) {
+  const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st, i));
+  const int n = sqlite3_column_bytes(st, i);
+  saida.push_back('[');
+  for (int k = 0; k < n; ++k) {
+    if (k) saida.push_back(',');
+    char b[4];
+    saida.append(b, std::to_chars(b, b + sizeof b, static_cast<unsigned>(p[k])).ptr);
+  }
+  saida.push_back(']');
+}
+
+void escrever_inteiro(std::string& saida, std::int64_t v) {
+  char b[24];
+  saida.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+}
+
+void escrever_real(std::string& saida, double v) {
+  if (!std::isfinite(v)) {
+    saida += "null";
+    return;
+  }
+  char b[64];
+  saida.append(b, nlohmann::detail::to_chars(b, b + sizeof b, v));
+}
+
+void escrever_coluna(std::string& saida, sqlite3_stmt* st, int i, Declarado declarado) {
+  const int classe = sqlite3_column_type(st, i);
+  if (classe == SQLITE_NULL) {
+    saida += "null";
+    return;
+  }
+  const bool numero = classe == SQLITE_INTEGER || classe == SQLITE_FLOAT;
+  switch (declarado) {
+    case Declarado::booleano:
+      if (numero) {
+        saida += sqlite3_column_double(st, i) != 0.0 ? "true" : "false";
+        return;
+      }
+      break;
+    case Declarado::real:
+      if (numero) return escrever_real(saida, sqlite3_column_double(st, i));
+      break;
+    case Declarado::texto:
+      if (classe != SQLITE_BLOB) return escrever_texto_coluna(saida, st, i);
+      break;
+    case Declarado::blob:
+      return escrever_bytes(saida, st, i);
+    case Declarado::inteiro:
+    case Declarado::nenhum:
+      break;
+  }
+  switch (classe) {
+    case SQLITE_INTEGER: return escrever_inteiro(saida, sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return escrever_real(saida, sqlite3_column_double(st, i));
+    case SQLITE_TEXT: return escrever_texto_coluna(saida, st, i);
+    default: return escrever_bytes(saida, st, i);
+  }
+}
+
+}  // namespace
+
+std::string selecionar_texto(sqlite3* db, const std::string& query, const Json& valores) {
+  std::string saida = "[";
+  // Column names and declared types are the statement's: worked out once for all its rows.
+  std::vector<std::string> chaves;
+  std::vector<Declarado> tipos;
+  const auto preparada = [&](sqlite3_stmt* st) {
+    chaves.clear();
+    tipos.clear();
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      std::string chave;
+      escrever_texto(chave, utf8_valido(sqlite3_column_name(st, i)));
+      chave.push_back(':');
+      chaves.push_back(std::move(chave));
+      tipos.push_back(classificar(sqlite3_column_decltype(st, i)));
+    }
+  };
+  percorrer(db, query, valores, preparada, [&](sqlite3_stmt* st) {
+    const int colunas = static_cast<int>(chaves.size());
+    if (saida.size() > 1) saida.push_back(',');
+    saida.push_back('{');
+    for (int i = 0; i < colunas; ++i) {
+      if (i) saida.push_back(',');
+      saida += chaves[static_cast<std::size_t>(i)];
+      escrever_coluna(saida, st, i, tipos[static_cast<std::size_t>(i)]);
+    }
+    saida.push_back('}');
   });
-  return linhas;
+  saida.push_back(']');
+  return saida;
+}
+
+Json selecionar_linhas(sqlite3* db, const std::string& query, const Json& valores) {
+  return Json::parse(selecionar_texto(db, query, valores));
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +308,7 @@ void sem_transacao_pendente(sqlite3* db) {
 }
 
 struct Trabalhador;
-using Fazer = std::function<Json(Trabalhador&)>;
+using Fazer = std::function<Resposta(Trabalhador&)>;
 
 struct Tarefa {
   Fazer fazer;
@@ -355,7 +446,7 @@ struct PonteSql::Impl {
 
   // Inside a transaction the statement runs on the worker that holds it;
   // outside one, on any worker, and whatever the text opened there is undone.
-  void rodar(const std::optional<std::string>& tx, std::function<Json(sqlite3*)> consulta, Responder responder) {
+  void rodar(const std::optional<std::string>& tx, std::function<Resposta(sqlite3*)> consulta, Responder responder) {
     if (tx) {
       return na_transacao(
           *tx, [this, consulta = std::move(consulta)](Trabalhador& t) { return consulta(conexao(t)); },
@@ -468,8 +559,8 @@ void PonteSql::selecionar(const std::string& db, std::string query, Json valores
   if (auto f = conferir_banco(db)) return responder_com(responder, *f);
   impl_->rodar(
       tx,
-      [query = std::move(query), valores = std::move(valores)](sqlite3* c) {
-        return selecionar_linhas(c, query, valores);
+      [query = std::move(query), valores = std::move(valores)](sqlite3* c) -> Resposta {
+        return TextoJson{selecionar_texto(c, query, valores)};
       },
       std::move(responder));
 }

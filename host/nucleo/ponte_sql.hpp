@@ -74,4 +74,7 @@ Json executar_consulta(sqlite3* db, const std::string& query, const Json& valore
 // Runs `query` and returns its rows as objects in column order. Throws Falha.
 Json selecionar_linhas(sqlite3* db, const std::string& query, const Json& valores);
 
+// The same rows written as the JSON text of that list, as the reply carries them.
+std::string selecionar_texto(sqlite3* db, const std::string& query, const Json& valores);
+
 }  // namespace quintabel

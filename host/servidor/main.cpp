@@ -164,6 +164,10 @@ int main(int argc, char** argv) {
 
     servidor.Post("/api", [&](const httplib::Request& pedido, httplib::Response& resposta) {
       const auto dito = pedir_ao_roteador(despachante, roteador, pedido.body);
+      if (const auto* pronto = std::get_if<TextoJson>(&dito)) {
+        resposta.set_content(R"({"ok":)" + pronto->texto + "}", "application/json");
+        return;
+      }
       const Json corpo = std::holds_alternative<Json>(dito) ? Json{{"ok", std::get<Json>(dito)}}
                                                              : Json{{"erro", std::get<Falha>(dito).texto}};
       resposta.set_content(em_json(corpo), "application/json");

@@ -54,6 +54,7 @@ Resposta Espera::obter(std::chrono::seconds limite) {
 
 Json valor_de(const Resposta& r) {
   if (const auto* f = std::get_if<Falha>(&r)) return "<falha: " + f->texto + ">";
+  if (const auto* pronto = std::get_if<TextoJson>(&r)) return Json::parse(pronto->texto);
   return std::get<Json>(r);
 }
 
@@ -64,7 +65,7 @@ std::string falha_de(const Resposta& r) {
 
 Json Espera::valor() {
   const auto r = obter();
-  EXPECT_TRUE(std::holds_alternative<Json>(r)) << falha_de(r);
+  EXPECT_FALSE(std::holds_alternative<Falha>(r)) << falha_de(r);
   return valor_de(r);
 }
 

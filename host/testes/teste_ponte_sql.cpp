@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "apoio.hpp"
 #include "migracoes.hpp"
 #include "ponte_sql.hpp"
+#include "sistema.hpp"
 
 namespace quintabel::teste {
 namespace {
@@ -90,6 +92,51 @@ TEST_F(Conexao_, MapeiaValoresPeloTipoDeclaradoEPelaClasse) {
             R"({"z":2,"y":1.5,"x":"a","w":[0],"v":null,"b":true})");
 }
 
+// The reply's text is written straight from the rows: each value must read exactly as the
+// JSON library writes it, however awkward it is.
+TEST_F(Conexao_, TextoDaRespostaEhOQueABibliotecaEscreveria) {
+  executar_consulta(db.get(), "CREATE TABLE t (r REAL, x TEXT, b BOOLEAN, bl BLOB)", Json::array());
+  const std::vector<std::pair<std::string, Json>> casos = {
+      {"150", 150.0},
+      {"0.1", 0.1},
+      {"1e300", 1e300},
+      {"1e-7", 1e-7},
+      {"-1.5e-300", -1.5e-300},
+      {"9e999", nullptr},  // infinity has no JSON form
+      {"'aspas \" e \\ barra'", "aspas \" e \\ barra"},
+      {"char(1, 8, 9, 10, 12, 13, 31, 127)", "\x01\b\t\n\f\r\x1f\x7f"},
+      {"'ação ✓ 😀'", "ação ✓ 😀"},
+      {"CAST(x'61ff62c3' AS TEXT)", utf8_valido("a\xff" "b\xc3")},
+      {"9007199254740993", 9007199254740993},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+      {"2", true},
+      {"0", false},
+      {"x''", Json::array()},
+      {"x'00ff7f'", Json::array({0, 255, 127})},
+      {"NULL", nullptr},
+  };
+  for (const auto& [valor, esperado] : casos) {
+    const std::string texto = esperado.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The same value through a declared column and as a bare expression.
+    const std::string coluna = esperado.is_boolean() ? "b" : esperado.is_array() ? "bl" : esperado.is_string() ? "x" : "r";
+    executar_consulta(db.get(), "DELETE FROM t; INSERT INTO t (" + coluna + ") VALUES (" + valor + ")", Json::array());
+    // A whole number in a REAL column is a real; as a bare expression it stays whole.
+    const bool real_inteiro = esperado.is_number_float() && valor.find_first_of(".e") == std::string::npos;
+    if (!esperado.is_number_integer()) {
+      EXPECT_EQ(selecionar_texto(db.get(), "SELECT " + coluna + " AS v FROM t", Json::array()), R"([{"v":)" + texto + "}]")
+          << valor;
+    }
+    if (!esperado.is_boolean() && !real_inteiro) {
+      EXPECT_EQ(selecionar_texto(db.get(), "SELECT " + valor + " AS v", Json::array()), R"([{"v":)" + texto + "}]") << valor;
+    }
+  }
+  // Names are escaped and kept in order, repeated ones too; several statements give one list.
+  EXPECT_EQ(selecionar_texto(db.get(), "SELECT 1 AS a, 2 AS a, 3 AS \"nome \"\"estranho\"\"\"", Json::array()),
+            R"([{"a":1,"a":2,"nome \"estranho\"":3}])");
+  EXPECT_EQ(selecionar_texto(db.get(), "SELECT 1 AS um; SELECT 'dois' AS dois", Json::array()), R"([{"um":1},{"dois":"dois"}])");
+  EXPECT_EQ(selecionar_texto(db.get(), "SELECT 1 WHERE 0", Json::array()), "[]");
+}
+
 TEST_F(Conexao_, ExecuteDevolveLinhasAfetadasEUltimoId) {
   EXPECT_EQ(executar_consulta(db.get(), "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)", Json::array())[0], 0);
   EXPECT_EQ(executar_consulta(db.get(), "INSERT INTO t (v) VALUES ($1), ($2), ($1)", {"a", "b"}).dump(), "[3,3]");
@@ -145,7 +192,7 @@ TEST_F(Ponte, CarregarCriaOBancoNaPastaDeDados) {
   EXPECT_FALSE(fs::exists(pasta.pastas().dados));
   EXPECT_EQ(carregar(), BANCO);
   EXPECT_TRUE(fs::exists(pasta.pastas().dados / "quintabel.db"));
-  EXPECT_EQ(valor_de(selecionar("SELECT max(version) AS v FROM _migrations")).dump(), R"([{"v":2}])");
+  EXPECT_EQ(valor_de(selecionar("SELECT max(version) AS v FROM _migrations")).dump(), R"([{"v":3}])");
   EXPECT_EQ(valor_de(executar("INSERT INTO clientes (nome) VALUES ($1)", {"Ana"})).dump(), "[1,1]");
 }
 

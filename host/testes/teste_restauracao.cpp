@@ -440,7 +440,7 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
   EXPECT_FALSE(fs::exists(dados / "restaurar.db"));
   EXPECT_EQ(clientes_de(dados / "antes_da_restauracao.db"), Nomes{"Atual"});
   EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Do backup"}])");
-  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":2}])");
+  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":3}])");
   const auto log = ler(dados / "diagnostico.log");
   EXPECT_NE(log.find("programa iniciado, versão 1.1.1; banco " + (dados / "quintabel.db").string() +
                      " (não existe; wal não existe)"),
@@ -450,6 +450,33 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
                      std::to_string(fs::file_size(pasta / "backup" / "v1.db")) + " bytes; wal não existe)"),
             std::string::npos)
       << log;
+}
+
+// A backup made by any earlier version is restored and brought up to the last migration,
+// its rows kept, the indexes of the later scripts built.
+TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
+  const auto& todas = migracoes_quintabel();
+  for (std::size_t aplicadas = 1; aplicadas < todas.size(); ++aplicadas) {
+    SCOPED_TRACE("backup na migração " + std::to_string(aplicadas));
+    PastaTemporaria pasta;
+    PlataformaFalsa plataforma;
+    Roteador roteador{pasta.pastas(), plataforma};
+    const std::string banco{BANCO_QUINTABEL};
+    const auto sql = [&](const std::string& query) {
+      return valor_de(pedir(roteador, Json{{"tipo", "sql"}, {"op", "select"}, {"db", banco}, {"query", query}, {"values", Json::array()}}));
+    };
+    roteador.ao_iniciar();
+    ASSERT_EQ(valor_de(pedir(roteador, Json{{"tipo", "sql"}, {"op", "load"}, {"db", banco}})), banco);
+    criar_banco(pasta / "backup" / "antigo.db", {"Ana", "Bia"},
+                std::vector<Migracao>(todas.begin(), todas.begin() + static_cast<std::ptrdiff_t>(aplicadas)));
+
+    EXPECT_EQ(valor_de(pedir(roteador, Json{{"tipo", "comando"}, {"nome", "restaurar_backup"},
+                                            {"args", {{"origem", (pasta / "backup" / "antigo.db").string()}}}})),
+              nullptr);
+    EXPECT_EQ(sql("SELECT nome FROM clientes ORDER BY id").dump(), R"([{"nome":"Ana"},{"nome":"Bia"}])");
+    EXPECT_EQ(sql("SELECT max(version) AS v FROM _migrations")[0]["v"], todas.back().versao);
+    EXPECT_EQ(sql("SELECT count(*) AS n FROM sqlite_schema WHERE name = 'idx_parcelas_venda_situacao'")[0]["n"], 1);
+  }
 }
 
 TEST_F(RestauracaoPeloRoteador, TrocaAdiadaEhAvisadaAPaginaUmaVezSo) {

@@ -150,7 +150,7 @@ TEST_F(Roteamento, PoliticaDeAcessoDoShell) {
   for (const auto& caso : casos) {
     plataforma.chamadas.clear();
     const auto r = pedido(caso.pedido);
-    EXPECT_EQ(std::holds_alternative<Json>(r), caso.permitido) << caso.pedido.dump() << " → " << falha_de(r);
+    EXPECT_EQ(!std::holds_alternative<Falha>(r), caso.permitido) << caso.pedido.dump() << " → " << falha_de(r);
     EXPECT_EQ(plataforma.chamadas.size(), caso.permitido ? 1u : 0u) << caso.pedido.dump();
     if (!caso.permitido) {
       EXPECT_FALSE(falha_de(r).empty());

@@ -7,8 +7,10 @@ import { Campo } from '../frame/Campo';
 import { Indicador } from '../frame/Indicador';
 import { SeloSituacao } from '../frame/SeloSituacao';
 import { useInterface } from '../frame/servicos';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
+import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { EPSILON, situacaoParcela } from '../sales/parcelas';
 import {
   falta,
@@ -64,6 +66,7 @@ export function PaginaParcelas() {
 
   const linhas = filtrarPorFaixa(filtradas, faixa, dia);
   const totais = totaisParcelas(linhas, dia);
+  const janela = useJanelaDeLinhas(linhas);
 
   const exportar = () => tentar(() => exportarCsv(nomeCsvParcelas(dia), linhasCsvParcelas(linhas, dia)));
 
@@ -133,8 +136,9 @@ export function PaginaParcelas() {
                   <th className="w-px" />
                 </tr>
               </thead>
-              <tbody>
-                {linhas.map((p) => {
+              <tbody ref={janela.ref}>
+                {janela.antes}
+                {janela.visiveis.map((p) => {
                   const resta = falta(p);
                   return (
                     <tr key={p.id} className="group hover:bg-slate-50">
@@ -159,7 +163,8 @@ export function PaginaParcelas() {
                       <td>
                         <SeloSituacao situacao={situacaoParcela(p, dia)} />
                       </td>
-                      <td className="text-right">
+                      <td className="text-right whitespace-nowrap">
+                        {situacaoParcela(p, dia) === 'vencida' && <BotaoCobrar clienteId={p.cliente_id} />}
                         {p.status === 'pendente' && (
                           <button
                             type="button"
@@ -173,6 +178,7 @@ export function PaginaParcelas() {
                     </tr>
                   );
                 })}
+                {janela.depois}
               </tbody>
             </table>
           )}

@@ -2,6 +2,7 @@ import { nativo } from '../data/banco';
 import { juntarCaminho } from '../data/caminho';
 import { telefoneWhatsApp } from '../data/formatos';
 import { abrirArquivo, abrirEndereco, mostrarNaPasta, salvarArquivo } from '../data/ponte';
+import type { Cliente } from '../data/tipos';
 import type { Documento } from './documento';
 
 /** The builders' results are accepted before they are ready, so a failed build fails the delivery. */
@@ -46,6 +47,12 @@ export async function salvarComo(documento: DocumentoPendente): Promise<boolean>
   return true;
 }
 
+/** The click-to-chat address on the client's WhatsApp (or phone) with the text filled in; no number when they have none. */
+export function enderecoWhatsApp(cliente: Cliente | undefined, texto: string): string {
+  const numero = telefoneWhatsApp(cliente ? cliente.whatsapp || cliente.telefone : '');
+  return `${CLIQUE_PARA_CONVERSAR}${numero}?text=${encodeURIComponent(texto)}`;
+}
+
 /**
  * Saves the document, shows it selected in its folder for the user to drag into the chat, and
  * opens WhatsApp on the client's number with the message filled in.
@@ -54,7 +61,5 @@ export async function enviarWhatsApp(documento: DocumentoPendente): Promise<void
   const pronto = await documento;
   const caminho = await salvarNaPasta(pronto);
   await mostrarNaPasta([caminho]);
-  const cliente = pronto.cliente;
-  const numero = telefoneWhatsApp(cliente ? cliente.whatsapp || cliente.telefone : '');
-  await abrirEndereco(`${CLIQUE_PARA_CONVERSAR}${numero}?text=${encodeURIComponent(pronto.resumo)}`);
+  await abrirEndereco(enderecoWhatsApp(pronto.cliente, pronto.resumo));
 }

@@ -128,7 +128,8 @@ function escreverDetalhes(doc: jsPDF, textos: string[], x: number, y: number, la
   return quebra;
 }
 
-export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string, numero: number, data: string): number {
+/** A document without a number of its own (a statement) shows only its date under the title. */
+export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string, numero: number | null, data: string): number {
   let coluna = MARGEM;
   if (empresa.logo) {
     try {
@@ -157,8 +158,12 @@ export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string,
   fonte(doc, 'bold', 15, COR_MARCA);
   escrever(doc, titulo, DIREITA, 17, { alinhar: 'right' });
   fonte(doc, 'normal', 9, COR_SUAVE);
-  escrever(doc, `Nº ${numeroDocumento(numero)}`, DIREITA, 22.5, { alinhar: 'right' });
-  escrever(doc, formatarData(data), DIREITA, 26.7, { alinhar: 'right' });
+  if (numero === null) {
+    escrever(doc, formatarData(data), DIREITA, 22.5, { alinhar: 'right' });
+  } else {
+    escrever(doc, `Nº ${numeroDocumento(numero)}`, DIREITA, 22.5, { alinhar: 'right' });
+    escrever(doc, formatarData(data), DIREITA, 26.7, { alinhar: 'right' });
+  }
 
   // The rule keeps its distance below the last detail line when wrapped lines push that line
   // down, and with it everything drawn from the returned position.
@@ -280,7 +285,7 @@ export function tabelaItens(doc: jsPDF, y: number, itens: Item[]): number {
  * ends near the foot of a page would otherwise push the totals and closing text over the footer
  * and off the page.
  */
-function caberNaPagina(doc: jsPDF, y: number, altura: number): number {
+export function caberNaPagina(doc: jsPDF, y: number, altura: number): number {
   if (y + altura <= ULTIMA_BASE) return y;
   doc.addPage();
   return TOPO_CONTINUACAO;

@@ -1,5 +1,8 @@
 import { lerCliente, lerEmpresa, lerItens, lerOrcamento } from '../data/banco';
 import { formatarData, formatarMoeda, somarDias } from '../data/formatos';
+import { lerPix } from '../pix/configPix';
+import { codigoPix } from '../pix/pix';
+import { caixaPix } from './caixaPix';
 import type { Documento } from './documento';
 import { nomeDeArquivo, primeiroNome } from './entrega';
 import {
@@ -17,10 +20,11 @@ import {
 
 /** The quote handed to the client, with its validity date and a signature line. */
 export async function gerarOrcamentoPdf(orcamentoId: number): Promise<Documento> {
-  const [empresa, orcamento, itens] = await Promise.all([
+  const [empresa, orcamento, itens, pix] = await Promise.all([
     lerEmpresa(),
     lerOrcamento(orcamentoId),
     lerItens('itens_orcamento', orcamentoId),
+    lerPix(),
   ]);
   if (!empresa || !orcamento) throw new Error('Orçamento não encontrado.');
   const cliente = await lerCliente(orcamento.cliente_id);
@@ -30,8 +34,12 @@ export async function gerarOrcamentoPdf(orcamentoId: number): Promise<Documento>
   let y = cabecalhoDocumento(doc, empresa, 'ORÇAMENTO', orcamento.id, orcamento.data_orcamento);
   y = blocoPessoa(doc, y, 'Cliente', orcamento.cliente, linhasDoCliente(cliente));
   y = tabelaItens(doc, y + 2, itens) + 7;
+  const codigo = codigoPix(pix, orcamento.total);
+  const caixa = codigo ? caixaPix(doc, y, codigo, orcamento.total) : null;
+  if (caixa) y = caixa.inicio;
   y = linhaTotal(doc, y, 'Total', formatarMoeda(orcamento.total), true);
   y = linhaTotal(doc, y, 'Válido até', validade);
+  if (caixa) y = Math.max(y, caixa.fim);
   y = blocoObservacoes(doc, y + 6, orcamento.observacao);
   linhaAssinatura(doc, y, empresa.nome);
   rodapeDocumento(doc, empresa);

@@ -2,7 +2,10 @@ import type { jsPDF } from 'jspdf';
 import { lerCliente, lerEmpresa, lerItens, lerParcelas, lerVenda } from '../data/banco';
 import { arredondar, formatarData, formatarMoeda, hoje } from '../data/formatos';
 import type { Parcela } from '../data/tipos';
+import { lerPix } from '../pix/configPix';
+import { codigoPix } from '../pix/pix';
 import { EPSILON, SITUACOES, situacaoParcela } from '../sales/parcelas';
+import { caixaPix } from './caixaPix';
 import type { Documento } from './documento';
 import { nomeDeArquivo, primeiroNome } from './entrega';
 import {
@@ -50,11 +53,12 @@ function tabelaParcelas(doc: jsPDF, y: number, parcelas: Parcela[], dia: string)
 
 /** The receipt of a sale as it stands now: items, payment terms, installments and what was received. */
 export async function gerarRecibo(vendaId: number): Promise<Documento> {
-  const [empresa, venda, itens, parcelas] = await Promise.all([
+  const [empresa, venda, itens, parcelas, pix] = await Promise.all([
     lerEmpresa(),
     lerVenda(vendaId),
     lerItens('itens_venda', vendaId),
     lerParcelas(vendaId),
+    lerPix(),
   ]);
   if (!empresa || !venda) throw new Error('Venda não encontrada.');
   const cliente = await lerCliente(venda.cliente_id);
@@ -63,16 +67,23 @@ export async function gerarRecibo(vendaId: number): Promise<Documento> {
   const recebido = arredondar(parcelas.reduce((soma, parcela) => soma + parcela.pago, 0));
   const parcelado = venda.forma_pagamento === 'parcelado';
   const forma = parcelado ? `Parcelado (${parcelas.length}x)` : 'À vista';
+  const aReceber = arredondar(venda.total - recebido);
+  const codigo = codigoPix(pix, aReceber);
 
   const doc = novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'RECIBO', venda.id, venda.data_venda);
   y = blocoPessoa(doc, y, 'Cliente', venda.cliente, linhasDoCliente(cliente));
   y = tabelaItens(doc, y + 2, itens) + 7;
+  const caixa = codigo ? caixaPix(doc, y, codigo, aReceber) : null;
+  if (caixa) y = caixa.inicio;
   y = linhaTotal(doc, y, 'Total', formatarMoeda(venda.total), true);
   y = linhaTotal(doc, y, 'Pagamento', [forma, venda.meio_pagamento].filter((parte) => parte !== '').join(' · '));
   if (parcelado) {
     y = linhaTotal(doc, y, 'Pago', formatarMoeda(recebido));
-    y = linhaTotal(doc, y, 'A receber', formatarMoeda(arredondar(venda.total - recebido)));
+    y = linhaTotal(doc, y, 'A receber', formatarMoeda(aReceber));
+  }
+  if (caixa) y = Math.max(y, caixa.fim + 4);
+  if (parcelado) {
     y = tabelaParcelas(doc, y + 3, parcelas, hoje()) + 6;
   }
   y = blocoObservacoes(doc, y + 4, venda.observacao);

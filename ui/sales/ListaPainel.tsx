@@ -15,9 +15,11 @@ interface Props {
   destaque?: CorIndicador;
   aoAbrir: (vendaId: number) => void;
   aoVerTudo: () => void;
+  /** A control drawn at the end of each row, beside the row's own button. */
+  acao?: (linha: LinhaPainel) => ReactNode;
 }
 
-export function ListaPainel({ titulo, icone, vazio, itens, destaque = 'slate-900', aoAbrir, aoVerTudo }: Props) {
+export function ListaPainel({ titulo, icone, vazio, itens, destaque = 'slate-900', aoAbrir, aoVerTudo, acao }: Props) {
   return (
     <section className="cartao overflow-hidden">
       <div className="flex items-center justify-between gap-2 border-b border-slate-200 px-5 py-3">
@@ -34,7 +36,7 @@ export function ListaPainel({ titulo, icone, vazio, itens, destaque = 'slate-900
       ) : (
         <ul className="divide-y divide-slate-100">
           {itens.map((linha) => (
-            <li key={linha.id}>
+            <li key={linha.id} className={acao ? 'flex items-center pr-3' : undefined}>
               <button
                 type="button"
                 className="flex w-full items-center justify-between gap-4 px-5 py-2.5 text-left transition-colors hover:bg-slate-50"
@@ -49,6 +51,7 @@ export function ListaPainel({ titulo, icone, vazio, itens, destaque = 'slate-900
                 </span>
                 <span className={`shrink-0 font-semibold tabular-nums ${CLASSES_COR[destaque]}`}>{formatarMoeda(linha.valor)}</span>
               </button>
+              {acao?.(linha)}
             </li>
           ))}
         </ul>

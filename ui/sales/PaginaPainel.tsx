@@ -24,6 +24,7 @@ import {
   type LinhaPainel,
   type ResumoMes,
 } from './painel';
+import { BotaoCobrar } from './BotaoCobrar';
 import { GraficoMeses } from './GraficoMeses';
 import { ListaPainel } from './ListaPainel';
 
@@ -140,6 +141,7 @@ export function PaginaPainel() {
           destaque="red-700"
           aoAbrir={abrirVenda}
           aoVerTudo={verParcelas}
+          acao={(linha) => <BotaoCobrar clienteId={linha.cliente_id} />}
         />
         <ListaPainel
           titulo="Vencem nos próximos 15 dias"

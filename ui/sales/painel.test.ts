@@ -106,6 +106,23 @@ describe('dashboard figures and lists', () => {
     });
   });
 
+  it('counts a month from its first to its last day, across the turn of the year', async () => {
+    for (const [data, total] of [
+      ['2024-11-30', 1],
+      ['2024-12-01', 2],
+      ['2024-12-31', 4],
+      ['2025-01-01', 8],
+    ] as const) {
+      await inserir('INSERT INTO despesas (fornecedor, data, total) VALUES ($1, $2, $3)', ['Borda', data, total]);
+    }
+    const casos: [string, number][] = [
+      ['2024-11-15', 1],
+      ['2024-12-15', 2 + 4],
+      ['2025-01-10', 8],
+    ];
+    for (const [dia, despesas] of casos) expect((await lerResumoDoMes(dia))?.despesas, dia).toBe(despesas);
+  });
+
   it('lists the eight earliest overdue installments with what is still missing on each', async () => {
     const vencidas = await lerParcelasVencidas(DIA);
     expect(vencidas[0]).toMatchObject({ venda_id: fevereiro, numero: 1, total: 1, valor: 60, pago: 40, cliente: 'Ana', data_vencimento: '2024-01-31' });

@@ -22,6 +22,7 @@ export interface LinhaPainel {
   pago: number;
   data_vencimento: string;
   cliente: string;
+  cliente_id: number;
   total: number;
 }
 
@@ -29,14 +30,18 @@ export interface LinhaPainel {
 export const DIAS_A_VENCER = 15;
 const LINHAS_POR_LISTA = 8;
 
+// A month's rows are the texts that start with "YYYY-MM": those from the month itself up to,
+// not including, the text one past it, a range the date indexes answer.
 const SQL_RESUMO =
-  "SELECT (SELECT COALESCE(SUM(valor),0) FROM recebimentos WHERE substr(data,1,7) = $1) AS recebido, (SELECT COALESCE(SUM(total),0) FROM despesas WHERE substr(data,1,7) = $1) AS despesas, (SELECT COALESCE(SUM(total),0) FROM vendas WHERE substr(data_venda,1,7) = $1) AS vendas, (SELECT COUNT(*) FROM vendas WHERE substr(data_venda,1,7) = $1) AS qtd_vendas, (SELECT COALESCE(SUM(valor - pago),0) FROM parcelas_saldo WHERE status='pendente') AS a_receber, (SELECT COALESCE(SUM(valor - pago),0) FROM parcelas_saldo WHERE status='pendente' AND data_vencimento < $2) AS vencido, (SELECT COUNT(*) FROM parcelas WHERE status='pendente' AND data_vencimento < $2) AS qtd_vencidas, (SELECT COUNT(*) FROM orcamentos WHERE venda_id IS NULL AND date(data_orcamento, '+' || validade_dias || ' days') >= $2) AS orcamentos_abertos";
+  "SELECT (SELECT COALESCE(SUM(valor),0) FROM recebimentos WHERE data >= $1 AND data < $3) AS recebido, (SELECT COALESCE(SUM(total),0) FROM despesas WHERE data >= $1 AND data < $3) AS despesas, (SELECT COALESCE(SUM(total),0) FROM vendas WHERE data_venda >= $1 AND data_venda < $3) AS vendas, (SELECT COUNT(*) FROM vendas WHERE data_venda >= $1 AND data_venda < $3) AS qtd_vendas, (SELECT COALESCE(SUM(valor - pago),0) FROM parcelas_saldo WHERE status='pendente') AS a_receber, (SELECT COALESCE(SUM(valor - pago),0) FROM parcelas_saldo WHERE status='pendente' AND data_vencimento < $2) AS vencido, (SELECT COUNT(*) FROM parcelas WHERE status='pendente' AND data_vencimento < $2) AS qtd_vencidas, (SELECT COUNT(*) FROM orcamentos WHERE venda_id IS NULL AND date(data_orcamento, '+' || validade_dias || ' days') >= $2) AS orcamentos_abertos";
 
 const SQL_LISTA =
-  "SELECT p.id, p.venda_id, p.numero, p.valor - p.pago AS valor, p.pago, p.data_vencimento, c.nome AS cliente, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.status = 'pendente'";
+  "SELECT p.id, p.venda_id, p.numero, p.valor - p.pago AS valor, p.pago, p.data_vencimento, c.nome AS cliente, v.cliente_id, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.status = 'pendente'";
 
 export function lerResumoDoMes(dia: string): Promise<ResumoMes | undefined> {
-  return primeiro<ResumoMes>(SQL_RESUMO, [dia.slice(0, 7), dia]);
+  const mes = dia.slice(0, 7);
+  const depois = mes.slice(0, -1) + String.fromCharCode(mes.charCodeAt(mes.length - 1) + 1);
+  return primeiro<ResumoMes>(SQL_RESUMO, [mes, dia, depois]);
 }
 
 export function lerParcelasVencidas(dia: string): Promise<LinhaPainel[]> {

@@ -6,10 +6,13 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { relatarNaoTratado } from '../frame/relatarNaoTratado';
 import { useInterface } from '../frame/servicos';
 import { Vazio } from '../frame/Vazio';
+import { BotaoExtrato } from '../documents/BotaoExtrato';
+import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { DialogoReceberCliente } from '../sales/DialogoReceberCliente';
 import { EPSILON } from '../sales/parcelas';
 import { documentosDoCliente, excluirCliente, listarClientes, type LinhaCliente } from './clientes';
 import { DialogoCliente } from './DialogoCliente';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 
 /** Waited after the last keystroke before the list is asked for. */
 const ESPERA_BUSCA = 120;
@@ -66,6 +69,7 @@ export function PaginaClientes() {
 
   const devidoTotal = linhas?.reduce((soma, linha) => soma + linha.devido, 0) ?? 0;
   const mostradas = soEmAberto ? linhas?.filter((linha) => linha.devido > EPSILON) : linhas;
+  const janela = useJanelaDeLinhas(mostradas ?? []);
 
   return (
     <>
@@ -111,11 +115,12 @@ export function PaginaClientes() {
                     <th>Endereço</th>
                     <th className="text-center">Vendas</th>
                     <th className="text-right">Em aberto</th>
-                    <th className="w-40" />
+                    <th className="w-48" />
                   </tr>
                 </thead>
-                <tbody>
-                  {mostradas.map((linha) => (
+                <tbody ref={janela.ref}>
+                  {janela.antes}
+                  {janela.visiveis.map((linha) => (
                     <LinhaDaTabela
                       key={linha.id}
                       linha={linha}
@@ -125,6 +130,7 @@ export function PaginaClientes() {
                       aoExcluir={() => void excluir(linha).catch((erro: unknown) => relatarNaoTratado(erro, avisar))}
                     />
                   ))}
+                  {janela.depois}
                 </tbody>
               </table>
             )}
@@ -207,6 +213,8 @@ function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: P
               <Wallet size={14} /> Receber
             </button>
           )}
+          {linha.vencido > EPSILON && <BotaoCobrar clienteId={linha.id} />}
+          <BotaoExtrato clienteId={linha.id} />
           <button
             type="button"
             className="btn-icone"

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Pencil, Plus, Printer, ShoppingCart, X } from 'lucide-react';
 import { arredondar, formatarData, formatarMoeda, hoje } from '../data/formatos';
+import { AcoesExtrato } from '../documents/AcoesExtrato';
 import { abrirDocumento } from '../documents/entrega';
 import { gerarRecibo } from '../documents/recibo';
 import { Busca } from '../frame/Busca';
@@ -8,6 +9,7 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import type { PropsTela } from '../frame/rotas';
 import { useInterface } from '../frame/servicos';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import {
   descricaoPagamento,
@@ -60,6 +62,7 @@ export function PaginaVendas({ rota }: PropsTela) {
   const total = arredondar(linhas.reduce((soma, linha) => soma + linha.total, 0));
   const recebido = arredondar(linhas.reduce((soma, linha) => soma + linha.pago, 0));
   const novaVenda = () => navegar({ pagina: 'venda-form' });
+  const janela = useJanelaDeLinhas(linhas);
 
   return (
     <div>
@@ -69,9 +72,12 @@ export function PaginaVendas({ rota }: PropsTela) {
         acoes={
           <>
             {clienteId !== undefined && (
-              <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'vendas' })}>
-                <X size={16} /> Todas as vendas
-              </button>
+              <>
+                <AcoesExtrato clienteId={clienteId} />
+                <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'vendas' })}>
+                  <X size={16} /> Todas as vendas
+                </button>
+              </>
             )}
             <button type="button" className="btn-primario" onClick={novaVenda}>
               <Plus size={16} /> Nova venda
@@ -124,8 +130,9 @@ export function PaginaVendas({ rota }: PropsTela) {
                   <th className="w-24" />
                 </tr>
               </thead>
-              <tbody>
-                {linhas.map((venda) => (
+              <tbody ref={janela.ref}>
+                {janela.antes}
+                {janela.visiveis.map((venda) => (
                   <tr
                     key={venda.id}
                     className="group cursor-pointer hover:bg-slate-50"
@@ -152,6 +159,7 @@ export function PaginaVendas({ rota }: PropsTela) {
                     </td>
                   </tr>
                 ))}
+                {janela.depois}
               </tbody>
             </table>
           )}

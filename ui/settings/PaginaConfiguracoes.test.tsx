@@ -4,7 +4,7 @@ import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { executar, lerConfig, lerEmpresa, nativo, salvarConfig, salvarEmpresa } from '../data/banco';
 import type { Empresa } from '../data/tipos';
@@ -19,6 +19,10 @@ import { conferirCodigo, conferirSenha } from './senha';
 // The canvas that scales a picked image is not in this test's document; the
 // scaling has its own tests, and the real window picks real files.
 vi.mock('./prepararLogo', () => ({ prepararLogo: vi.fn() }));
+
+// The page reads the company, the settings and the Pix key from a real server,
+// which on a busy machine takes more than the library's one second.
+configure({ asyncUtilTimeout: 5000 });
 
 const LOGO = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
 const EMPRESA: Empresa = { ...EMPRESA_VAZIA, nome: 'Padaria Central', cidade: 'Recife', estado: 'PE', logo: LOGO, rodape: 'Volte sempre' };

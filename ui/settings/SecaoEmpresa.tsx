@@ -7,6 +7,7 @@ import { useInterface } from '../frame/servicos';
 import { EMPRESA_VAZIA } from './empresaVazia';
 import { EscolhaLogo } from './EscolhaLogo';
 import { FormularioEmpresa } from './FormularioEmpresa';
+import { FormularioPix } from './FormularioPix';
 import { SecaoConfiguracao } from './SecaoConfiguracao';
 
 export function SecaoEmpresa() {
@@ -64,6 +65,7 @@ export function SecaoEmpresa() {
           </button>
         </div>
       </form>
+      <FormularioPix empresa={empresa} />
     </SecaoConfiguracao>
   );
 }

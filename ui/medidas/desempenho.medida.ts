@@ -1,0 +1,444 @@
+// Performance at a shop's scale: a database of five years written by the data
+// generator, measured in the program itself (build/quintabel under
+// WebKitWebDriver) beside what the machine does without it. Prints one table;
+// run by scripts/medir-desempenho, never by ./test.
+
+import { execFileSync, spawn } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { By, type WebDriver } from 'selenium-webdriver';
+import { afterAll, inject, it } from 'vitest';
+import { hoje, somarDias } from '../data/formatos';
+import { salvarVenda } from '../sales/salvarVenda';
+import { lerParcelasAVencer, lerParcelasVencidas, lerResumoDoMes } from '../sales/painel';
+import { parcelasAbertasDoCliente, recebimentosDaVenda, recebimentosDoCliente } from '../sales/recebimentos';
+import { listarVendas } from '../sales/vendas';
+import { listarClientes, opcoesDeCliente } from '../screens/clientes';
+import { listarDespesas, sugestoesFornecedor, sugestoesItensDespesa } from '../screens/despesas';
+import { listarOrcamentos } from '../screens/orcamentos';
+import { sugestoesDescricao } from '../screens/sugestoesDescricao';
+import { lerParcelasRelatorio } from '../documents/contasAReceber';
+import { lerMovimentos } from '../documents/faturamento';
+import { TODO_O_PERIODO } from '../documents/periodo';
+import { gerarRecibo } from '../documents/recibo';
+import { lerParcelas } from '../data/banco';
+import { descendentes } from '../e2e/processos';
+import { abrirProduto, type Produto } from '../e2e/produto';
+import { iniciarServidor } from '../testes/servidor';
+
+const RAIZ = resolve(import.meta.dirname, '../..');
+const GERADOR = join(RAIZ, 'build/quintabel-gerar-dados');
+const JANELA_MINIMA = join(RAIZ, 'build/janela-minima');
+const PROGRAMA = join(RAIZ, 'build/quintabel');
+const VEZES = 5;
+
+const pastas: string[] = [];
+const temporaria = (prefixo: string) => {
+  pastas.push(mkdtempSync(join(tmpdir(), prefixo)));
+  return pastas[pastas.length - 1];
+};
+afterAll(() => pastas.forEach((p) => rmSync(p, { recursive: true, force: true })));
+
+interface Linha {
+  medida: string;
+  valor: string;
+  referencia: string;
+  meta: string;
+  ok?: boolean;
+}
+const tabela: Linha[] = [];
+const planos: string[] = [];
+
+function mediana(valores: number[]): number {
+  const v = [...valores].sort((a, b) => a - b);
+  return v[Math.floor(v.length / 2)];
+}
+const ms = (x: number) => `${x.toFixed(x < 10 ? 1 : 0)} ms`;
+const mb = (bytes: number) => `${(bytes / 1048576).toFixed(2)} MB`;
+
+function anotar(medida: string, valor: string, referencia: string, meta: string, ok?: boolean) {
+  tabela.push({ medida, valor, referencia, meta, ok });
+  console.log(`${ok === undefined ? ' ' : ok ? '✓' : '✗'} ${medida}: ${valor} (ref. ${referencia}; meta ${meta})`);
+}
+
+function imprimirTabela() {
+  const largura = (f: (l: Linha) => string, titulo: string) => Math.max(titulo.length, ...tabela.map((l) => f(l).length));
+  const colunas: [string, (l: Linha) => string][] = [
+    ['', (l) => (l.ok === undefined ? ' ' : l.ok ? 'ok' : 'CURTO')],
+    ['medida', (l) => l.medida],
+    ['valor', (l) => l.valor],
+    ['referência', (l) => l.referencia],
+    ['meta', (l) => l.meta],
+  ];
+  const larguras = colunas.map(([t, f]) => largura(f, t));
+  const linha = (celulas: string[]) => celulas.map((c, i) => c.padEnd(larguras[i])).join(' | ');
+  const texto = [linha(colunas.map(([t]) => t)), larguras.map((l) => '-'.repeat(l)).join('-|-')]
+    .concat(tabela.map((l) => linha(colunas.map(([, f]) => f(l)))))
+    .join('\n');
+  console.log(`\n${texto}\n\nPlanos das consultas:\n${planos.join('\n')}\n`);
+}
+
+/** `$n` replaced by SQL literals, for the sqlite3 shell, which takes no parameters. */
+function comLiterais(sql: string, valores: readonly unknown[]): string {
+  return sql.replace(/\$(\d+)/g, (_, n: string) => {
+    const v = valores[Number(n) - 1];
+    return typeof v === 'number' ? String(v) : `'${String(v).replaceAll("'", "''")}'`;
+  });
+}
+
+interface Consulta {
+  rotulo: string;
+  query: string;
+  values: unknown[];
+}
+
+/** Every query the program's lists, reports and dashboard send, captured from the data layer on a loopback server. */
+async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]> {
+  const dados = temporaria('quintabel-medida-captura-');
+  copyFileSync(banco, join(dados, 'quintabel.db'));
+  const servidor = await iniciarServidor({ dados });
+  const capturadas: Consulta[] = [];
+  let rotulo = '';
+  const fetchOriginal = globalThis.fetch;
+  globalThis.fetch = (entrada, init) => {
+    const corpo = typeof init?.body === 'string' ? (JSON.parse(init.body) as Record<string, unknown>) : {};
+    if (corpo.tipo === 'sql' && corpo.op === 'select' && typeof corpo.query === 'string' && !corpo.query.includes('_migrations')) {
+      capturadas.push({ rotulo, query: corpo.query, values: (corpo.values as unknown[]) ?? [] });
+    }
+    return fetchOriginal(entrada, init);
+  };
+  const cliente = 1;
+  const venda = 1000;
+  const passos: [string, () => Promise<unknown>][] = [
+    ['painel: resumo do mês', () => lerResumoDoMes(dia)],
+    ['painel: vencidas', () => lerParcelasVencidas(dia)],
+    ['painel: a vencer', () => lerParcelasAVencer(dia)],
+    ['vendas: lista', () => listarVendas({ busca: '', de: '', ate: '' }, dia)],
+    ['vendas: busca "z"', () => listarVendas({ busca: 'z', de: '', ate: '' }, dia)],
+    ['vendas: do cliente', () => listarVendas({ busca: '', de: '', ate: '', clienteId: cliente }, dia)],
+    ['vendas: um mês', () => listarVendas({ busca: '', de: somarDias(dia, -30), ate: dia }, dia)],
+    ['clientes: lista', () => listarClientes('', dia)],
+    ['clientes: busca "z"', () => listarClientes('z', dia)],
+    ['clientes: seletor', () => opcoesDeCliente()],
+    ['cliente: parcelas abertas', () => parcelasAbertasDoCliente(cliente)],
+    ['cliente: recebimentos', () => recebimentosDoCliente(cliente)],
+    ['venda: parcelas', () => lerParcelas(venda)],
+    ['venda: recebimentos', () => recebimentosDaVenda(venda)],
+    ['orçamentos: lista', () => listarOrcamentos('', '', dia)],
+    ['despesas: lista', () => listarDespesas('', '', '')],
+    ['despesas: fornecedores', () => sugestoesFornecedor()],
+    ['despesas: itens', () => sugestoesItensDespesa()],
+    ['itens: sugestões', () => sugestoesDescricao()],
+    ['parcelas: todo o período', () => lerParcelasRelatorio(TODO_O_PERIODO, '')],
+    ['faturamento: hoje', () => lerMovimentos({ inicio: dia, fim: dia })],
+    ['faturamento: 12 meses', () => lerMovimentos({ inicio: somarDias(dia, -365), fim: dia })],
+  ];
+  try {
+    for (const [nome, passo] of passos) {
+      rotulo = nome;
+      await passo();
+    }
+  } finally {
+    globalThis.fetch = fetchOriginal;
+    await servidor.parar();
+  }
+  // One query read by two steps is measured once.
+  const vistas = new Set<string>();
+  return capturadas.filter((c) => {
+    const chave = c.query + JSON.stringify(c.values);
+    if (vistas.has(chave)) return false;
+    vistas.add(chave);
+    return true;
+  });
+}
+
+/** Runs a query `vezes` times through the page's own channel to the host, rows parsed as the page does. */
+async function selectNaPagina(driver: WebDriver, query: string, values: unknown[], vezes: number) {
+  const r = await driver.executeAsyncScript<{ tempos: number[]; linhas: number; bytes: number } | { erro: string }>(
+    `const [pedido, vezes, fim] = arguments;
+     (async () => {
+       const tempos = []; let linhas = 0; let bytes = 0;
+       const inicio = performance.now();
+       // A slow query is run fewer times: the run stays within minutes.
+       for (let i = 0; i < vezes && (i === 0 || performance.now() - inicio < 5000); i++) {
+         const t = performance.now();
+         const texto = await window.webkit.messageHandlers.quintabel.postMessage(pedido);
+         linhas = JSON.parse(texto).length;
+         tempos.push(performance.now() - t);
+         bytes = texto.length;
+       }
+       fim({ tempos, linhas, bytes });
+     })().catch((e) => fim({ erro: String(e) }));`,
+    JSON.stringify({ tipo: 'sql', op: 'select', db: 'sqlite:quintabel.db', query, values }),
+    vezes,
+  );
+  if ('erro' in r) throw new Error(`${r.erro}\n${query}`);
+  return r;
+}
+
+/**
+ * Arms an in-page watch: the first `evento` (click or keydown) starts the clock, and the
+ * first animation frame in which `seletor` exists (holding `texto`, with a row signature
+ * different from `antes`) stops it. That frame is the one that paints the change.
+ */
+async function armar(driver: WebDriver, evento: string, seletor: string, texto = '', antes = ''): Promise<void> {
+  await driver.executeScript(
+    `const [evento, seletor, texto, antes] = arguments;
+     const m = (window.__medida = { t0: null, t1: null });
+     document.addEventListener(evento, () => { if (m.t0 === null) m.t0 = performance.now(); }, { capture: true });
+     const assinatura = (el) => { const r = el.querySelectorAll('tr'); return r.length + '|' + (r[1] ? r[1].textContent : ''); };
+     const passo = () => {
+       if (m.t0 !== null) {
+         const el = document.querySelector(seletor);
+         if (el && el.textContent.includes(texto) && (antes === '' || assinatura(el) !== antes)) { m.t1 = performance.now(); return; }
+       }
+       requestAnimationFrame(passo);
+     };
+     requestAnimationFrame(passo);`,
+    evento,
+    seletor,
+    texto,
+    antes,
+  );
+}
+
+async function medido(driver: WebDriver): Promise<number> {
+  let r: { t0: number | null; t1: number | null } = { t0: null, t1: null };
+  await driver.wait(
+    async () => {
+      r = await driver.executeScript('return window.__medida');
+      return r.t1 !== null;
+    },
+    300000,
+    'a tela não mostrou o que se esperava',
+  );
+  return r.t1! - r.t0!;
+}
+
+async function assinaturaDe(driver: WebDriver, seletor: string): Promise<string> {
+  return driver.executeScript(
+    `const el = document.querySelector(arguments[0]); const r = el.querySelectorAll('tr'); return r.length + '|' + (r[1] ? r[1].textContent : '');`,
+    seletor,
+  );
+}
+
+async function irPara(p: Produto, pagina: string, seletor: string, texto = ''): Promise<number> {
+  await armar(p.driver, 'click', seletor, texto);
+  await p.driver.findElement(By.xpath(`//aside//button[normalize-space()='${pagina}']`)).click();
+  return medido(p.driver);
+}
+
+async function digitar(p: Produto, placeholder: string, tecla: string, seletorLinhas: string): Promise<number> {
+  const campo = await p.driver.findElement(By.css(`input[placeholder="${placeholder}"]`));
+  await campo.clear();
+  await p.driver.sleep(2500);
+  const antes = await assinaturaDe(p.driver, seletorLinhas);
+  await armar(p.driver, 'keydown', seletorLinhas, '', antes);
+  await campo.sendKeys(tecla);
+  return medido(p.driver);
+}
+
+function inicioDoProcesso(pid: number): number {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const boot = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))![1]);
+  return boot * 1000 + (ticks * 1000) / 100;
+}
+
+function memoria(pids: number[]): { rss: number; pss: number } {
+  let rss = 0;
+  let pss = 0;
+  for (const pid of pids) {
+    try {
+      const texto = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      rss += Number(/^Rss:\s+(\d+)/m.exec(texto)![1]) * 1024;
+      pss += Number(/^Pss:\s+(\d+)/m.exec(texto)![1]) * 1024;
+    } catch {
+      // a helper process that ended meanwhile holds nothing
+    }
+  }
+  return { rss, pss };
+}
+
+function pidDoPrograma(dados: string): number {
+  for (const nome of readdirSync('/proc')) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const args = readFileSync(`/proc/${nome}/cmdline`, 'utf8').split('\0');
+      if (args[0] === PROGRAMA && args.includes(dados)) return Number(nome);
+    } catch {
+      // ended while listed
+    }
+  }
+  throw new Error('o programa não está rodando');
+}
+
+async function janelaMinima(): Promise<number> {
+  const processo = spawn(JANELA_MINIMA, [], { env: { ...process.env, ...inject('ambienteProduto') }, stdio: ['ignore', 'pipe', 'ignore'] });
+  const inicio = inicioDoProcesso(processo.pid!);
+  const linha = await new Promise<string>((aceitar, recusar) => {
+    let texto = '';
+    processo.stdout!.on('data', (b: Buffer) => (texto += b.toString()));
+    processo.once('exit', () => (texto.trim() ? aceitar(texto.trim()) : recusar(new Error('a janela mínima não carregou'))));
+  });
+  return Number(linha) / 1000 - inicio;
+}
+
+it('medidas de desempenho', { timeout: 3600000 }, async () => {
+  const dia = hoje();
+  const base = temporaria('quintabel-medida-');
+  const t0 = performance.now();
+  execFileSync(GERADOR, [base, '--semente', '1', '--hoje', dia]);
+  anotar('gerar o banco (10 000 clientes, 100 000 vendas…)', ms(performance.now() - t0), '—', '< 60 s', performance.now() - t0 < 60000);
+  const banco = join(base, 'quintabel.db');
+
+  const consultas = await capturarConsultas(banco, dia);
+
+  // Start: the minimal window and the program, alternated, medians.
+  const minimos: number[] = [];
+  const programa: number[] = [];
+  for (let i = 0; i < 3; i++) {
+    minimos.push(await janelaMinima());
+    const dados = temporaria('quintabel-medida-inicio-');
+    copyFileSync(banco, join(dados, 'quintabel.db'));
+    const p = await abrirProduto({ dados });
+    const inicio = inicioDoProcesso(pidDoPrograma(dados));
+    await p.driver.wait(async () => (await p.driver.findElements(By.xpath("//main//*[text()='A receber']"))).length > 0, 120000);
+    // The first frame stamped after the card appears; a frame is about 16 ms at most.
+    const agora = await p.driver.executeAsyncScript<number>(
+      'const fim = arguments[0]; requestAnimationFrame(() => fim(performance.timeOrigin + performance.now()));',
+    );
+    programa.push(agora - inicio);
+    await p.fechar();
+  }
+  const razao = mediana(programa) / mediana(minimos);
+  anotar(
+    'início até o painel com dados',
+    ms(mediana(programa)),
+    `janela WebKitGTK mínima ${ms(mediana(minimos))}`,
+    `≤ 1,1× (${razao.toFixed(2)}×)`,
+    razao <= 1.1,
+  );
+
+  const dados = temporaria('quintabel-medida-dados-');
+  copyFileSync(banco, join(dados, 'quintabel.db'));
+  const p = await abrirProduto({ dados });
+  try {
+    const { driver } = p;
+    await driver.manage().setTimeouts({ script: 600000 });
+    await driver.wait(async () => (await driver.findElements(By.xpath("//main//*[text()='A receber']"))).length > 0, 120000);
+    await driver.sleep(3000);
+
+    const pid = pidDoPrograma(dados);
+    const mem = memoria([pid, ...(await descendentes(pid))]);
+    anotar('memória no painel (programa + processos web)', `RSS ${mb(mem.rss)}, PSS ${mb(mem.pss)}`, '—', 'medida', undefined);
+
+    // The bridge against the sqlite3 shell on the same file and query.
+    const vendas = consultas.find((c) => c.rotulo === 'vendas: lista')!;
+    const query = `${vendas.query} LIMIT 10000`;
+    const ponte = await selectNaPagina(driver, query, vendas.values, 7);
+    const shell: number[] = [];
+    for (let i = 0; i < 7; i++) {
+      const t = performance.now();
+      execFileSync('sqlite3', ['-json', banco, comLiterais(query, vendas.values)], { maxBuffer: 1 << 28, stdio: ['ignore', 'ignore', 'inherit'] });
+      shell.push(performance.now() - t);
+    }
+    const r = mediana(ponte.tempos) / mediana(shell);
+    anotar(
+      `ponte: select de ${ponte.linhas} linhas da lista de vendas (${mb(ponte.bytes * 2)} de texto)`,
+      ms(mediana(ponte.tempos)),
+      `sqlite3 -json ${ms(mediana(shell))}`,
+      `≤ 1,5× (${r.toFixed(2)}×)`,
+      r <= 1.5,
+    );
+
+    for (const c of consultas) {
+      const m = await selectNaPagina(driver, c.query, c.values, VEZES);
+      const t = mediana(m.tempos);
+      anotar(`consulta ${c.rotulo} (${m.linhas} linhas)`, ms(t), '—', '≤ 100 ms', t <= 100);
+      const plano = await p.consultar(`EXPLAIN QUERY PLAN ${c.query}`, c.values);
+      planos.push(`- ${c.rotulo}: ${plano.map((l) => String(l.detail)).join(' / ')}`);
+    }
+
+    // Screens: from a click in the side bar, or a key in a search, to the frame that paints the data.
+    const aberturas: [string, string, string][] = [
+      ['Clientes', 'main tbody tr', ''],
+      ['Painel', 'main', 'A receber'],
+      ['Parcelas', 'main tbody tr', ''],
+      ['Clientes', 'main tbody tr', ''],
+    ];
+    const tempos = new Map<string, number[]>();
+    for (let i = 0; i < 3; i++) {
+      for (const [pagina, seletor, texto] of aberturas) {
+        // A screen that takes seconds is measured once: the run stays within minutes.
+        if ((tempos.get(pagina) ?? []).some((t) => t > 2000)) continue;
+        const t = await irPara(p, pagina, seletor, texto);
+        tempos.set(pagina, [...(tempos.get(pagina) ?? []), t]);
+        await driver.sleep(1500);
+      }
+    }
+    for (const [pagina, lista] of tempos) {
+      const t = mediana(lista);
+      anotar(`abrir ${pagina} até os dados pintados`, ms(t), '—', '≤ 300 ms', t <= 300);
+    }
+
+    const buscas: [string, string][] = [
+      ['Clientes', 'Buscar por nome, documento, telefone, e-mail ou cidade…'],
+      ['Vendas', 'Cliente, nº da venda ou item…'],
+    ];
+    for (const [pagina, placeholder] of buscas) {
+      await driver.findElement(By.xpath(`//aside//button[normalize-space()='${pagina}']`)).click();
+      await driver.wait(async () => (await driver.findElements(By.css('main tbody tr'))).length > 0, 300000);
+      const lista: number[] = [];
+      for (let i = 0; i < 3 && !lista.some((t) => t > 2000); i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));
+      const t = mediana(lista);
+      anotar(`tecla na busca de ${pagina} até as linhas pintadas`, ms(t), 'espera de 120 ms', '≤ 270 ms', t <= 270);
+    }
+  } finally {
+    await p.fechar();
+  }
+
+  // The receipt of a sale with 300 items and 120 installments, built as the page builds it.
+  const recibo = temporaria('quintabel-medida-recibo-');
+  copyFileSync(banco, join(recibo, 'quintabel.db'));
+  const servidor = await iniciarServidor({ dados: recibo });
+  try {
+    const itens = Array.from({ length: 300 }, (_, i) => ({
+      quantidade: 1 + (i % 3),
+      descricao: `Peça de reposição nº ${i + 1}`,
+      valor_unitario: 10 + (i % 50),
+      subtotal: (1 + (i % 3)) * (10 + (i % 50)),
+    }));
+    const id = await salvarVenda({
+      clienteId: 1,
+      dataVenda: dia,
+      itens,
+      forma: 'parcelado',
+      meio: 'Boleto',
+      observacao: '',
+      entrada: 0,
+      parcelas: 120,
+      primeiroVencimento: somarDias(dia, 30),
+      recalcular: true,
+    });
+    const lista: number[] = [];
+    for (let i = 0; i < VEZES; i++) {
+      const t = performance.now();
+      const documento = await gerarRecibo(id);
+      documento.doc.output('arraybuffer');
+      lista.push(performance.now() - t);
+    }
+    const t = mediana(lista);
+    anotar('recibo com 300 itens e 120 parcelas (Node)', ms(t), '—', '≤ 300 ms', t <= 300);
+  } finally {
+    await servidor.parar();
+  }
+
+  const despojado = join(temporaria('quintabel-medida-strip-'), 'quintabel');
+  execFileSync('strip', ['-o', despojado, PROGRAMA]);
+  const tamanho = statSync(despojado).size;
+  anotar('executável sem símbolos', mb(tamanho), `com depuração ${mb(statSync(PROGRAMA).size)}`, '≤ 4 MB', tamanho <= 4 * 1048576);
+
+  imprimirTabela();
+});
