@@ -171,6 +171,7 @@ describe('reminders', () => {
 
     const noPainel = "//li[contains(., 'Casa Verde')]//button[@aria-label='Cobrar pelo WhatsApp']";
     await driver.wait(async () => (await driver.findElements(By.xpath(noPainel))).length === 1, 20000, 'o painel não ofereceu a cobrança');
+    await capturar(p, 'painel-cobrar');
     let antes = (await p.operacoesShell()).length;
     await driver.findElement(By.xpath(noPainel)).click();
     const doPainel = await proximaOperacao(p, antes);
@@ -182,6 +183,7 @@ describe('reminders', () => {
     await ir(driver, 'Parcelas');
     const noRelatorio = "//tbody/tr[contains(., 'Casa Verde') and contains(., '14/02/2025')]//button[@aria-label='Cobrar pelo WhatsApp']";
     await driver.wait(async () => (await driver.findElements(By.xpath(noRelatorio))).length === 1, 20000, 'o relatório não ofereceu a cobrança');
+    await capturar(p, 'parcelas-cobrar');
     antes = (await p.operacoesShell()).length;
     await driver.findElement(By.xpath(noRelatorio)).click();
     const doRelatorio = await proximaOperacao(p, antes);
