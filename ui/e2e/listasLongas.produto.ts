@@ -116,7 +116,14 @@ describe('long lists in the product', () => {
     const linha = caso.voltar ? linhas[0] : linhas[linhas.length - 1];
     const alvo = caso.voltar ? todas[0] : todas[todas.length - 1];
     expect(caso.voltar ? desenhadas[0] : desenhadas.at(-1)).toBe(alvo);
-    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', linha);
+    // The fillers are sized from the mean height of the rows drawn, so bringing a row into
+    // view can move it as the window redraws; a second pass finds it where it settled.
+    for (let vez = 0; vez < 2; vez++) {
+      await driver.executeScript(
+        'arguments[0].scrollIntoView({ block: "center" }); return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));',
+        linha,
+      );
+    }
     const acoes = linha.findElement(By.css(`[title="${caso.acao}"]`));
     await driver.actions().move({ origin: acoes }).perform();
     await driver.wait(async () => Number(await driver.executeScript(

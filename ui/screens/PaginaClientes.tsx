@@ -95,7 +95,8 @@ export function PaginaClientes() {
           </label>
         </div>
         {linhas && mostradas && (
-          <div className="cartao overflow-hidden">
+          // A narrow window scrolls the table sideways rather than hiding the row buttons.
+          <div className="cartao overflow-x-auto overflow-y-hidden">
             {linhas.length === 0 ? (
               busca === '' ? (
                 <Vazio icone={Users} texto="Nenhum cliente cadastrado ainda.">
@@ -184,7 +185,7 @@ function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: P
         {linha.email !== '' && <div className="text-xs text-slate-500">{linha.email}</div>}
       </td>
       <td>
-        <div className="max-w-80 truncate text-slate-600" title={endereco || undefined}>
+        <div className="max-w-44 truncate text-slate-600" title={endereco || undefined}>
           {endereco || '—'}
         </div>
       </td>
