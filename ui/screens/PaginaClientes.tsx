@@ -203,7 +203,7 @@ function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: P
         )}
       </td>
       <td>
-        <div className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100">
+        <div className="acoes-linha">
           {deve && (
             <button
               type="button"

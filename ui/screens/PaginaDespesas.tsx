@@ -90,9 +90,7 @@ export function PaginaDespesas() {
                       </td>
                       <td className="text-right font-medium text-red-700 tabular-nums">{formatarMoeda(linha.total)}</td>
                       <td>
-                        <div
-                          className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100"
-                        >
+                        <div className="acoes-linha">
                           <BotaoLinha
                             icone={Printer}
                             titulo="Imprimir"

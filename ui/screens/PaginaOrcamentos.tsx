@@ -111,9 +111,7 @@ export function PaginaOrcamentos() {
                         <Situacao linha={linha} aoAbrirVenda={(id) => navegar({ pagina: 'venda', id })} />
                       </td>
                       <td>
-                        <div
-                          className="flex items-center justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100"
-                        >
+                        <div className="acoes-linha">
                           {linha.situacao !== 'convertido' && (
                             <BotaoLinha
                               icone={ShoppingCart}

@@ -148,7 +148,7 @@ export function PaginaVendas({ rota }: PropsTela) {
                       <SeloVenda venda={venda} />
                     </td>
                     <td className="cursor-default" onClick={(evento) => evento.stopPropagation()}>
-                      <div className="flex justify-end gap-1 opacity-60 transition-opacity group-hover:opacity-100">
+                      <div className="acoes-linha">
                         <BotaoLinha
                           icone={Printer}
                           titulo="Imprimir recibo"
