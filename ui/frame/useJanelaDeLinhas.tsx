@@ -1,7 +1,8 @@
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { LINHAS_POR_PAGINA, PaginasLidas, type Faixa, type FontePaginada } from './fontePaginada';
 
 /** Up to this many rows a table draws them all. */
-export const LINHAS_SEM_JANELA = 150;
+export const LINHAS_SEM_JANELA = LINHAS_POR_PAGINA;
 /** Rows drawn beyond each edge of the view, so a quick scroll never shows a blank. */
 const MARGEM = 30;
 const ALTURA_PADRAO = 49;
@@ -33,16 +34,14 @@ function Espaco({ altura }: { altura: number }) {
 }
 
 /**
- * A long table draws only the rows in view (and a margin around them): filler rows keep
- * the body as tall as all rows would make it, so the scroll bar, the header and every
- * drawn row with its hover and actions stay as they were. Short tables draw every row.
+ * The rows of a table of `total` rows that lie in view, with a margin, measured from the
+ * body's place in its scroller; all of them while the table is short.
  */
-export function useJanelaDeLinhas<T>(linhas: readonly T[]): JanelaDeLinhas<T> {
+function useFaixaVisivel(total: number) {
   const [corpo, setCorpo] = useState<HTMLTableSectionElement | null>(null);
-  const [faixa, setFaixa] = useState({ inicio: 0, fim: LINHAS_SEM_JANELA });
+  const [faixa, setFaixa] = useState<Faixa>({ inicio: 0, fim: LINHAS_SEM_JANELA });
   const altura = useRef(ALTURA_PADRAO);
-  const janelada = linhas.length > LINHAS_SEM_JANELA;
-  const total = linhas.length;
+  const janelada = total > LINHAS_SEM_JANELA;
 
   const ref = useCallback((elemento: HTMLTableSectionElement | null) => setCorpo(elemento), []);
 
@@ -75,13 +74,63 @@ export function useJanelaDeLinhas<T>(linhas: readonly T[]): JanelaDeLinhas<T> {
     };
   }, [corpo, janelada, total]);
 
-  if (!janelada) return { visiveis: linhas, ref, antes: null, depois: null };
-  const inicio = Math.min(faixa.inicio, total);
-  const fim = Math.min(Math.max(faixa.fim, inicio), total);
+  const inicio = janelada ? Math.min(faixa.inicio, total) : 0;
+  const fim = janelada ? Math.min(Math.max(faixa.fim, inicio), total) : total;
+  return { corpo, ref, faixa: { inicio, fim }, altura: altura.current };
+}
+
+/** The table's body with filler rows standing for the rows not drawn before and after a run. */
+function janelaSobre<T>(
+  visivel: ReturnType<typeof useFaixaVisivel>,
+  total: number,
+  trecho: { inicio: number; linhas: T[] },
+): JanelaDeLinhas<T> {
+  const fim = trecho.inicio + trecho.linhas.length;
   return {
-    visiveis: linhas.slice(inicio, fim),
-    ref,
-    antes: inicio > 0 ? <Espaco altura={inicio * altura.current} /> : null,
-    depois: fim < total ? <Espaco altura={(total - fim) * altura.current} /> : null,
+    visiveis: trecho.linhas,
+    ref: visivel.ref,
+    antes: trecho.inicio > 0 ? <Espaco altura={trecho.inicio * visivel.altura} /> : null,
+    depois: fim < total ? <Espaco altura={(total - fim) * visivel.altura} /> : null,
   };
+}
+
+/**
+ * A long table draws only the rows in view (and a margin around them): filler rows keep
+ * the body as tall as all rows would make it, so the scroll bar, the header and every
+ * drawn row with its hover and actions stay as they were. Short tables draw every row.
+ */
+export function useJanelaDeLinhas<T>(linhas: readonly T[]): JanelaDeLinhas<T> {
+  const visivel = useFaixaVisivel(linhas.length);
+  const { inicio, fim } = visivel.faixa;
+  return janelaSobre(visivel, linhas.length, { inicio, linhas: linhas.slice(inicio, fim) });
+}
+
+/**
+ * The same window over a list read a page at a time: the pages under the window are read as
+ * it moves, and rows on their way stand as blank space for the moment they take. While any
+ * is on its way the body carries `data-carregando`, which tests and measurements wait on.
+ */
+export function useJanelaPaginada<T>(fonte: FontePaginada<T> | undefined): JanelaDeLinhas<T> {
+  const total = fonte?.quantidade ?? 0;
+  const visivel = useFaixaVisivel(total);
+  const paginas = useMemo(() => (fonte ? new PaginasLidas(fonte) : undefined), [fonte]);
+  const [, setLidas] = useState(0);
+  const { inicio, fim } = visivel.faixa;
+  const completa = paginas?.completa({ inicio, fim }) ?? true;
+
+  useEffect(() => {
+    if (!paginas || completa) return;
+    let vigente = true;
+    // A failed read goes on to the window's catcher; the rows stay blank until asked again.
+    void paginas.garantir({ inicio, fim }).then(() => vigente && setLidas((n) => n + 1));
+    return () => {
+      vigente = false;
+    };
+  }, [paginas, inicio, fim, completa]);
+
+  useLayoutEffect(() => {
+    visivel.corpo?.toggleAttribute('data-carregando', !completa);
+  });
+
+  return janelaSobre(visivel, total, paginas?.trecho({ inicio, fim }) ?? { inicio: 0, linhas: [] });
 }

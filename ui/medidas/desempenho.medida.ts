@@ -177,6 +177,11 @@ async function selectNaPagina(driver: WebDriver, query: string, values: unknown[
   return r;
 }
 
+// What tells one list from another: a windowed body's height follows the row count (its filler
+// rows stand for the rows not drawn), and the text of the first drawn rows. Two lists whose first
+// rows agree, as a search often leaves them, still differ in height.
+const ASSINATURA = `(el) => Math.round(el.getBoundingClientRect().height) + '|' + [...el.querySelectorAll('tr:not([data-espaco])')].slice(0, 3).map((r) => r.textContent).join('|')`;
+
 /**
  * Arms an in-page watch: the first `evento` (click or keydown) starts the clock, and the
  * first animation frame in which `seletor` exists (holding `texto`, with a row signature
@@ -187,7 +192,7 @@ async function armar(driver: WebDriver, evento: string, seletor: string, texto =
     `const [evento, seletor, texto, antes] = arguments;
      const m = (window.__medida = { t0: null, t1: null });
      document.addEventListener(evento, () => { if (m.t0 === null) m.t0 = performance.now(); }, { capture: true });
-     const assinatura = (el) => { const r = el.querySelectorAll('tr'); return r.length + '|' + (r[1] ? r[1].textContent : ''); };
+     const assinatura = ${ASSINATURA};
      const passo = () => {
        if (m.t0 !== null) {
          const el = document.querySelector(seletor);
@@ -218,7 +223,7 @@ async function medido(driver: WebDriver): Promise<number> {
 
 async function assinaturaDe(driver: WebDriver, seletor: string): Promise<string> {
   return driver.executeScript(
-    `const el = document.querySelector(arguments[0]); const r = el.querySelectorAll('tr'); return r.length + '|' + (r[1] ? r[1].textContent : '');`,
+    `return (${ASSINATURA})(document.querySelector(arguments[0]));`,
     seletor,
   );
 }
@@ -389,6 +394,8 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     ];
     for (const [pagina, placeholder] of buscas) {
       await driver.findElement(By.xpath(`//aside//button[normalize-space()='${pagina}']`)).click();
+      // The page before may have had rows too: its search box tells the new page is there.
+      await driver.wait(async () => (await driver.findElements(By.css(`input[placeholder="${placeholder}"]`))).length > 0, 300000);
       await driver.wait(async () => (await driver.findElements(By.css('main tbody tr'))).length > 0, 300000);
       const lista: number[] = [];
       for (let i = 0; i < 3 && !lista.some((t) => t > 2000); i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));

@@ -7,7 +7,7 @@ import {
   descricaoPagamento,
   lerNomeCliente,
   listarVendas,
-  passaNoFiltro,
+  resumirVendas,
   rotuloSituacaoVenda,
   situacaoVenda,
   type FiltroSituacao,
@@ -15,20 +15,18 @@ import {
 } from './vendas';
 
 describe('status of a sale in the list', () => {
-  // total, received, late installments → badge, and the filters it passes.
+  // total, received, late installments → badge.
   it.each([
-    ['a sale of total 0', 0, 0, 0, 'quitada', 'Quitada', ['', 'quitada']],
-    ['all received but 0.004', 300, 299.996, 0, 'quitada', 'Quitada', ['', 'quitada']],
-    ['settled although an installment is stored late', 300, 300, 1, 'quitada', 'Quitada', ['', 'quitada', 'vencida']],
-    ['one late installment partly paid', 300, 120, 1, 'vencida', '1 vencida(s)', ['', 'aberto', 'vencida']],
-    ['three late installments', 900, 0, 3, 'vencida', '3 vencida(s)', ['', 'aberto', 'vencida']],
-    ['open with 0.006 missing', 300, 299.994, 0, 'aberto', 'Em aberto', ['', 'aberto']],
-  ] as const)('%s', (_caso, total, pago, vencidas, situacao, rotulo, filtros) => {
+    ['a sale of total 0', 0, 0, 0, 'quitada', 'Quitada'],
+    ['all received but 0.004', 300, 299.996, 0, 'quitada', 'Quitada'],
+    ['settled although an installment is stored late', 300, 300, 1, 'quitada', 'Quitada'],
+    ['one late installment partly paid', 300, 120, 1, 'vencida', '1 vencida(s)'],
+    ['three late installments', 900, 0, 3, 'vencida', '3 vencida(s)'],
+    ['open with 0.006 missing', 300, 299.994, 0, 'aberto', 'Em aberto'],
+  ] as const)('%s', (_caso, total, pago, vencidas, situacao, rotulo) => {
     const venda = { total, pago, vencidas };
     expect(situacaoVenda(venda)).toBe(situacao);
     expect(rotuloSituacaoVenda(venda)).toBe(rotulo);
-    const todos: FiltroSituacao[] = ['', 'quitada', 'aberto', 'vencida'];
-    expect(todos.filter((filtro) => passaNoFiltro(venda, filtro))).toEqual(filtros);
   });
 });
 
@@ -106,6 +104,28 @@ describe('sales list query', () => {
       [12, 'Ana Souza', 20, 2, 1],
       [7, 'Ana Souza', 0, 2, 2],
     ]);
+  });
+
+  // On 2024-04-02 every sale has its first installment late, sale 121 too: its total is 0,
+  // so it is settled, but its installments of 0 stay stored pending. Sale 12 received 20.
+  it.each<[FiltroSituacao, number[], number, number]>([
+    ['', [120, 121, 12, 7, 112], 400, 20],
+    ['quitada', [121], 0, 0],
+    ['aberto', [120, 12, 7, 112], 400, 20],
+    ['vencida', [120, 121, 12, 7, 112], 400, 20],
+  ])('situation "%s": the sales, and the heading counts and sums the same ones', async (situacao, ids, total, recebido) => {
+    const filtros = { ...todas, situacao };
+    expect((await listarVendas(filtros, '2024-04-02')).map((linha) => linha.id)).toEqual(ids);
+    expect(await resumirVendas(filtros, '2024-04-02')).toEqual({ quantidade: ids.length, total, recebido });
+  });
+
+  it('reads a run of the list in its order, the same rows as the whole list', async () => {
+    const todasAsLinhas = (await listarVendas(todas, '2024-03-15')).map((linha) => linha.id);
+    const partes = [];
+    for (let inicio = 0; inicio < todasAsLinhas.length; inicio += 2) {
+      partes.push(...(await listarVendas(todas, '2024-03-15', { inicio, fim: inicio + 2 })).map((linha) => linha.id));
+    }
+    expect(partes).toEqual(todasAsLinhas);
   });
 
   it('reads a client name, empty for a client that does not exist', async () => {

@@ -1,5 +1,6 @@
 import { consulta, primeiro } from '../data/banco';
 import type { Venda } from '../data/tipos';
+import type { Faixa } from '../frame/fontePaginada';
 import { EPSILON } from './parcelas';
 
 /** A sale as the sales list shows it, with what was received and how many installments are late. */
@@ -29,6 +30,8 @@ export interface FiltrosVendas {
   ate: string;
   /** Only this client's sales; none lists everyone's. */
   clienteId?: number;
+  /** Only sales in this situation; none or empty lists all. */
+  situacao?: FiltroSituacao;
 }
 
 export type SituacaoVenda = 'quitada' | 'vencida' | 'aberto';
@@ -55,32 +58,44 @@ export function rotuloSituacaoVenda(venda: Pick<LinhaVenda, 'pago' | 'total' | '
   }
 }
 
-/** A late sale is open too, so it passes both "Em aberto" and "Com parcela vencida". */
-export function passaNoFiltro(venda: Pick<LinhaVenda, 'pago' | 'total' | 'vencidas'>, filtro: FiltroSituacao): boolean {
-  switch (filtro) {
-    case '':
-      return true;
-    case 'quitada':
-      return quitada(venda);
-    case 'aberto':
-      return !quitada(venda);
-    case 'vencida':
-      return venda.vencidas > 0;
-  }
-}
-
 /** "À vista" or the installment count ("3x"), then the means when there is one: "À vista · Pix". */
 export function descricaoPagamento(venda: Pick<LinhaVenda, 'forma_pagamento' | 'meio_pagamento' | 'parcelas'>): string {
   const forma = venda.forma_pagamento === 'avista' ? 'À vista' : `${venda.parcelas}x`;
   return venda.meio_pagamento ? `${forma} · ${venda.meio_pagamento}` : forma;
 }
 
-const SQL_LISTA =
-  "SELECT v.*, c.nome AS cliente, COALESCE((SELECT SUM(pago) FROM parcelas_saldo p WHERE p.venda_id = v.id), 0) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND p.status = 'pendente' AND p.data_vencimento < $5) AS vencidas, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id) AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4) ORDER BY v.data_venda DESC, v.id DESC";
+// The sales that pass the search, the dates and the client, each with what it received and how
+// many of its installments are late on the day `$5`; the situation `$6` is then judged on those
+// sums. A late sale is open too, so it passes both "Em aberto" and "Com parcela vencida".
+const SQL_LISTA = `SELECT * FROM (SELECT v.*, c.nome AS cliente, COALESCE((SELECT SUM(pago) FROM parcelas_saldo p WHERE p.venda_id = v.id), 0) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND p.status = 'pendente' AND p.data_vencimento < $5) AS vencidas, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id) AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
 
-/** Sales matching the search and the dates, newest first; `dia` decides which installments are late. */
-export function listarVendas(filtros: FiltrosVendas, dia: string): Promise<LinhaVenda[]> {
-  return consulta<LinhaVenda>(SQL_LISTA, [filtros.busca.trim(), filtros.de, filtros.ate, filtros.clienteId ?? 0, dia]);
+/** The sales list's heading: how many sales pass the filters, what they add up to and what they received. */
+export interface ResumoVendas {
+  quantidade: number;
+  total: number;
+  recebido: number;
+}
+
+function valores(filtros: FiltrosVendas, dia: string) {
+  return [filtros.busca.trim(), filtros.de, filtros.ate, filtros.clienteId ?? 0, dia, filtros.situacao ?? ''];
+}
+
+/**
+ * Sales matching the filters, newest first (the higher number first on one date); `dia`
+ * decides which installments are late. A run of them when `faixa` is given, else all.
+ */
+export function listarVendas(filtros: FiltrosVendas, dia: string, faixa?: Faixa): Promise<LinhaVenda[]> {
+  const ordem = `${SQL_LISTA} ORDER BY data_venda DESC, id DESC`;
+  if (!faixa) return consulta<LinhaVenda>(ordem, valores(filtros, dia));
+  return consulta<LinhaVenda>(`${ordem} LIMIT $7 OFFSET $8`, [...valores(filtros, dia), faixa.fim - faixa.inicio, faixa.inicio]);
+}
+
+export async function resumirVendas(filtros: FiltrosVendas, dia: string): Promise<ResumoVendas> {
+  const linha = await primeiro<ResumoVendas>(
+    `SELECT COUNT(*) AS quantidade, COALESCE(SUM(total), 0) AS total, COALESCE(SUM(pago), 0) AS recebido FROM (${SQL_LISTA})`,
+    valores(filtros, dia),
+  );
+  return linha ?? { quantidade: 0, total: 0, recebido: 0 };
 }
 
 /** A client's name, empty when the client does not exist. */

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Pencil, Plus, Printer, ShoppingCart, X } from 'lucide-react';
-import { arredondar, formatarData, formatarMoeda, hoje } from '../data/formatos';
+import { formatarData, formatarMoeda, hoje } from '../data/formatos';
 import { AcoesExtrato } from '../documents/AcoesExtrato';
 import { abrirDocumento } from '../documents/entrega';
 import { gerarRecibo } from '../documents/recibo';
@@ -9,16 +9,18 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import type { PropsTela } from '../frame/rotas';
 import { useInterface } from '../frame/servicos';
-import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
+import { abrirFonte, type FontePaginada } from '../frame/fontePaginada';
+import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import {
   descricaoPagamento,
   FILTROS_SITUACAO,
   lerNomeCliente,
   listarVendas,
-  passaNoFiltro,
+  resumirVendas,
   type FiltroSituacao,
   type LinhaVenda,
+  type ResumoVendas,
 } from '../sales/vendas';
 import { BotaoLinha } from './BotaoLinha';
 import { SeloVenda } from './SeloVenda';
@@ -33,7 +35,7 @@ export function PaginaVendas({ rota }: PropsTela) {
   const [de, setDe] = useState('');
   const [ate, setAte] = useState('');
   const [situacao, setSituacao] = useState<FiltroSituacao>('');
-  const [linhas, setLinhas] = useState<LinhaVenda[]>([]);
+  const [lista, setLista] = useState<{ resumo: ResumoVendas; fonte: FontePaginada<LinhaVenda> }>();
   const [nomeCliente, setNomeCliente] = useState('');
   // Answers may come back out of order; only the latest request's rows are shown.
   const ultimoPedido = useRef(0);
@@ -41,9 +43,14 @@ export function PaginaVendas({ rota }: PropsTela) {
   useEffect(() => {
     const pedido = ++ultimoPedido.current;
     const espera = window.setTimeout(() => {
-      void listarVendas({ busca, de, ate, clienteId }, hoje()).then((lidas) => {
-        if (pedido === ultimoPedido.current) setLinhas(lidas.filter((linha) => passaNoFiltro(linha, situacao)));
-      });
+      const filtros = { busca, de, ate, clienteId, situacao };
+      const dia = hoje();
+      const resumo = resumirVendas(filtros, dia);
+      void Promise.all([resumo, abrirFonte(resumo.then((r) => r.quantidade), (faixa) => listarVendas(filtros, dia, faixa))]).then(
+        ([resumo, fonte]) => {
+          if (pedido === ultimoPedido.current) setLista({ resumo, fonte });
+        },
+      );
     }, ESPERA_MS);
     return () => window.clearTimeout(espera);
   }, [busca, de, ate, situacao, clienteId]);
@@ -59,16 +66,15 @@ export function PaginaVendas({ rota }: PropsTela) {
     };
   }, [clienteId]);
 
-  const total = arredondar(linhas.reduce((soma, linha) => soma + linha.total, 0));
-  const recebido = arredondar(linhas.reduce((soma, linha) => soma + linha.pago, 0));
+  const resumo = lista?.resumo ?? { quantidade: 0, total: 0, recebido: 0 };
   const novaVenda = () => navegar({ pagina: 'venda-form' });
-  const janela = useJanelaDeLinhas(linhas);
+  const janela = useJanelaPaginada(lista?.fonte);
 
   return (
     <div>
       <Cabecalho
         titulo={clienteId === undefined ? 'Vendas' : `Vendas de ${nomeCliente}`}
-        subtitulo={`${linhas.length} venda(s) · ${formatarMoeda(total)} · recebido ${formatarMoeda(recebido)}`}
+        subtitulo={`${resumo.quantidade} venda(s) · ${formatarMoeda(resumo.total)} · recebido ${formatarMoeda(resumo.recebido)}`}
         acoes={
           <>
             {clienteId !== undefined && (
@@ -110,7 +116,7 @@ export function PaginaVendas({ rota }: PropsTela) {
         </div>
 
         <div className="cartao overflow-hidden">
-          {linhas.length === 0 ? (
+          {resumo.quantidade === 0 ? (
             <Vazio icone={ShoppingCart} texto="Nenhuma venda encontrada.">
               <button type="button" className="btn-primario" onClick={novaVenda}>
                 <Plus size={16} /> Registrar venda
