@@ -4,13 +4,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { ProvedorInterface } from '../frame/ProvedorInterface';
-import { listarClientes, type LinhaCliente } from './clientes';
+import { listarClientes, resumirClientes, type LinhaCliente, type ResumoClientes } from './clientes';
 import { PaginaClientes } from './PaginaClientes';
 
 vi.mock('../data/banco', () => ({ registrarLog: vi.fn() }));
 vi.mock('./clientes', async (original) => ({
   ...(await original<typeof import('./clientes')>()),
   listarClientes: vi.fn(),
+  resumirClientes: vi.fn(),
 }));
 
 interface Pedido {
@@ -23,10 +24,29 @@ let pedidos: Pedido[];
 beforeEach(() => {
   vi.useFakeTimers();
   pedidos = [];
+  // A query is the heading and the first rows, asked together and answered here as one.
+  const resumos: { responder: (resumo: ResumoClientes) => void; falhar: (erro: unknown) => void }[] = [];
+  vi.mocked(resumirClientes).mockImplementation(
+    () =>
+      new Promise((responder, falhar) => {
+        resumos.push({ responder, falhar });
+      }),
+  );
   vi.mocked(listarClientes).mockImplementation(
     (busca) =>
       new Promise((responder, falhar) => {
-        pedidos.push({ busca, responder, falhar });
+        const resumo = resumos[pedidos.length];
+        pedidos.push({
+          busca,
+          responder: (linhas) => {
+            resumo.responder({ quantidade: linhas.length, devido: 0, mostrados: linhas.length });
+            responder(linhas);
+          },
+          falhar: (erro) => {
+            resumo.falhar(erro);
+            falhar(erro);
+          },
+        });
       }),
   );
   render(

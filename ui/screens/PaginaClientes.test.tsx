@@ -101,17 +101,17 @@ describe('PaginaClientes list', () => {
     expect(within(linhaDe('bia')).queryByRole('button', { name: 'Receber' })).toBeNull();
   });
 
-  it('the open-amounts filter hides, without a new query, whoever owes half a cent or less; the subtitle still counts all', async () => {
+  it('the open-amounts filter hides whoever owes half a cent or less; the subtitle still counts all', async () => {
     const ana = await novoCliente('Ana');
     await novaVenda(ana, [[10, FUTURO]]);
     await novoCliente('Beto');
     const { usuario } = abrir();
     await waitFor(() => expect(nomes()).toEqual(['Ana', 'Beto']));
-    await executar("INSERT INTO clientes (nome) VALUES ('Chegou depois')");
 
     await usuario.click(screen.getByLabelText('Só clientes com valores em aberto'));
-    expect(nomes()).toEqual(['Ana']);
+    await waitFor(() => expect(nomes()).toEqual(['Ana']));
     expect(subtitulo()).toBe('2 cadastrado(s) · R$ 10,00 a receber');
+    await executar("INSERT INTO clientes (nome) VALUES ('Chegou depois')");
 
     await executar('DELETE FROM parcelas');
     await usuario.click(screen.getByLabelText('Só clientes com valores em aberto'));
@@ -119,7 +119,7 @@ describe('PaginaClientes list', () => {
     await waitFor(() => expect(nomes()).toEqual(['Beto', 'Chegou depois']));
     await usuario.click(screen.getByLabelText('Só clientes com valores em aberto'));
     // Nobody owes: the table keeps its header, the empty state is for an empty query only.
-    expect(screen.getAllByRole('row')).toHaveLength(1);
+    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(1));
     expect(screen.getByRole('columnheader', { name: 'Em aberto' })).toBeTruthy();
     expect(subtitulo()).toBe('2 cadastrado(s) · R$ 0,00 a receber');
   });

@@ -10,9 +10,17 @@ import { BotaoExtrato } from '../documents/BotaoExtrato';
 import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { DialogoReceberCliente } from '../sales/DialogoReceberCliente';
 import { EPSILON } from '../sales/parcelas';
-import { documentosDoCliente, excluirCliente, listarClientes, type LinhaCliente } from './clientes';
+import { abrirFonte, type FontePaginada } from '../frame/fontePaginada';
+import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
+import {
+  documentosDoCliente,
+  excluirCliente,
+  listarClientes,
+  resumirClientes,
+  type LinhaCliente,
+  type ResumoClientes,
+} from './clientes';
 import { DialogoCliente } from './DialogoCliente';
-import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 
 /** Waited after the last keystroke before the list is asked for. */
 const ESPERA_BUSCA = 120;
@@ -22,7 +30,7 @@ export function PaginaClientes() {
   const { navegar, confirmar, tentar, avisar } = useInterface();
   const [busca, setBusca] = useState('');
   const [soEmAberto, setSoEmAberto] = useState(false);
-  const [linhas, setLinhas] = useState<LinhaCliente[]>();
+  const [lista, setLista] = useState<{ resumo: ResumoClientes; fonte: FontePaginada<LinhaCliente> }>();
   const [editando, setEditando] = useState<LinhaCliente | 'novo'>();
   const [recebendo, setRecebendo] = useState<LinhaCliente>();
   // Queries are numbered as they start; an answer that arrives after a later
@@ -33,13 +41,18 @@ export function PaginaClientes() {
     async (texto: string) => {
       const vez = ++ultimaConsulta.current;
       try {
-        const lidas = await listarClientes(texto, hoje());
-        if (vez === ultimaConsulta.current) setLinhas(lidas);
+        const dia = hoje();
+        const resumo = resumirClientes(texto, dia, soEmAberto);
+        const [lido, fonte] = await Promise.all([
+          resumo,
+          abrirFonte(resumo.then((r) => r.mostrados), (faixa) => listarClientes(texto, dia, soEmAberto, faixa)),
+        ]);
+        if (vez === ultimaConsulta.current) setLista({ resumo: lido, fonte });
       } catch (erro) {
         relatarNaoTratado(erro, avisar);
       }
     },
-    [avisar],
+    [avisar, soEmAberto],
   );
 
   useEffect(() => {
@@ -67,15 +80,14 @@ export function PaginaClientes() {
     await carregar(busca);
   };
 
-  const devidoTotal = linhas?.reduce((soma, linha) => soma + linha.devido, 0) ?? 0;
-  const mostradas = soEmAberto ? linhas?.filter((linha) => linha.devido > EPSILON) : linhas;
-  const janela = useJanelaDeLinhas(mostradas ?? []);
+  const resumo = lista?.resumo;
+  const janela = useJanelaPaginada(lista?.fonte);
 
   return (
     <>
       <Cabecalho
         titulo="Clientes"
-        subtitulo={linhas && `${linhas.length} cadastrado(s) · ${formatarMoeda(devidoTotal)} a receber`}
+        subtitulo={resumo && `${resumo.quantidade} cadastrado(s) · ${formatarMoeda(resumo.devido)} a receber`}
         acoes={
           <button type="button" className="btn-primario" onClick={() => setEditando('novo')}>
             <Plus size={16} /> Novo cliente
@@ -94,10 +106,10 @@ export function PaginaClientes() {
             Só clientes com valores em aberto
           </label>
         </div>
-        {linhas && mostradas && (
+        {resumo && (
           // A narrow window scrolls the table sideways rather than hiding the row buttons.
           <div className="cartao overflow-x-auto overflow-y-hidden">
-            {linhas.length === 0 ? (
+            {resumo.quantidade === 0 ? (
               busca === '' ? (
                 <Vazio icone={Users} texto="Nenhum cliente cadastrado ainda.">
                   <button type="button" className="btn-primario" onClick={() => setEditando('novo')}>

@@ -3,6 +3,11 @@
 
 import { consulta, executar, primeiro } from '../data/banco';
 import type { Cliente } from '../data/tipos';
+import type { Faixa } from '../frame/fontePaginada';
+import { EPSILON } from '../sales/parcelas';
+
+const CLIENTE_BUSCADO =
+  'c.nome LIKE $1 OR c.cpf_cnpj LIKE $1 OR c.telefone LIKE $1 OR c.whatsapp LIKE $1 OR c.email LIKE $1 OR c.cidade LIKE $1';
 
 /** The eleven fields the client dialog edits, all text and never null. */
 export type CamposCliente = Pick<
@@ -103,15 +108,39 @@ export function opcoesDeCliente(): Promise<OpcaoCliente[]> {
   return consulta<OpcaoCliente>('SELECT id, nome FROM clientes ORDER BY nome COLLATE NOCASE');
 }
 
+// The clients whose name, document, phones, e-mail or city hold the text `$1` (already wrapped
+// in %), each with its counts and what it owes in all and overdue on the day `$2`; with `$3` set,
+// only those that owe something.
+const SQL_LISTA = `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente') AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente' AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${CLIENTE_BUSCADO}) WHERE $3 = 0 OR devido > ${EPSILON}`;
+
+// The heading sums what the matching clients owe in one pass over the open installments,
+// rather than client by client.
+const SQL_RESUMO = `SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO})) AS devido, CASE WHEN $3 = 0 THEN (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) ELSE (SELECT COUNT(*) FROM (${SQL_LISTA})) END AS mostrados`;
+
+/** The clients page's heading: how many clients match, what they owe, and how many rows are shown. */
+export interface ResumoClientes {
+  quantidade: number;
+  devido: number;
+  /** Fewer than `quantidade` when only clients who owe are shown. */
+  mostrados: number;
+}
+
+const valores = (busca: string, hoje: string, soEmAberto: boolean) => [`%${busca.trim()}%`, hoje, soEmAberto ? 1 : 0];
+
 /**
- * Clients whose name, document, phones, e-mail or city contain `busca` (LIKE:
- * case ignored for A to Z only, % and _ act as wildcards), by name.
+ * Clients whose name, document, phones, e-mail or city contain `busca` (LIKE: case ignored
+ * for A to Z only, % and _ act as wildcards), by name; only those who owe when `soEmAberto`.
+ * A run of them when `faixa` is given, else all.
  */
-export function listarClientes(busca: string, hoje: string): Promise<LinhaCliente[]> {
-  return consulta<LinhaCliente>(
-    "SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente') AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente' AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE c.nome LIKE $1 OR c.cpf_cnpj LIKE $1 OR c.telefone LIKE $1 OR c.whatsapp LIKE $1 OR c.email LIKE $1 OR c.cidade LIKE $1 ORDER BY c.nome COLLATE NOCASE",
-    [`%${busca.trim()}%`, hoje],
-  );
+export function listarClientes(busca: string, hoje: string, soEmAberto = false, faixa?: Faixa): Promise<LinhaCliente[]> {
+  const ordem = `${SQL_LISTA} ORDER BY nome COLLATE NOCASE`;
+  if (!faixa) return consulta<LinhaCliente>(ordem, valores(busca, hoje, soEmAberto));
+  return consulta<LinhaCliente>(`${ordem} LIMIT $4 OFFSET $5`, [...valores(busca, hoje, soEmAberto), faixa.fim - faixa.inicio, faixa.inicio]);
+}
+
+export async function resumirClientes(busca: string, hoje: string, soEmAberto = false): Promise<ResumoClientes> {
+  const linha = await primeiro<ResumoClientes>(SQL_RESUMO, valores(busca, hoje, soEmAberto));
+  return linha ?? { quantidade: 0, devido: 0, mostrados: 0 };
 }
 
 /** How many sales and quotes still point at the client; a client with any cannot be deleted. */
