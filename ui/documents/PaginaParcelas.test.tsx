@@ -44,10 +44,10 @@ function totais(): string[] {
   );
 }
 
-/** The report's reads sent so far, by their search text. */
+/** The report's reads of rows sent so far (each comes with one of totals), by their search text. */
 function leituras(): unknown[] {
   return gravacao.pedidos
-    .filter((p) => p.op === 'select' && String(p.query).includes('FROM parcelas_saldo p JOIN vendas v'))
+    .filter((p) => p.op === 'select' && String(p.query).includes('FROM parcelas_saldo p JOIN vendas v') && String(p.query).includes(' LIMIT '))
     .map((p) => (p.values as unknown[])[2]);
 }
 

@@ -7,25 +7,30 @@ import { Campo } from '../frame/Campo';
 import { Indicador } from '../frame/Indicador';
 import { SeloSituacao } from '../frame/SeloSituacao';
 import { useInterface } from '../frame/servicos';
-import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
+import { abrirFonte, type FontePaginada } from '../frame/fontePaginada';
+import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
 import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { EPSILON, situacaoParcela } from '../sales/parcelas';
 import {
   falta,
-  filtrarParcelas,
   FILTROS_SITUACAO,
-  lerParcelasRelatorio,
   linhasCsvParcelas,
   nomeCsvParcelas,
-  totaisParcelas,
   type FiltroSituacao,
   type ParcelaRelatorio,
 } from './contasAReceber';
 import { exportarCsv } from './exportarCsv';
 import { FaixasAtraso } from './FaixasAtraso';
-import { filtrarPorFaixa, totaisPorFaixa, type FaixaAtraso } from './faixasAtraso';
+import type { FaixaAtraso } from './faixasAtraso';
+import {
+  agruparParcelas,
+  faixasDosGrupos,
+  listarParcelasFiltradas,
+  totaisDosGrupos,
+  type GrupoParcelas,
+} from './parcelasFiltradas';
 import { TODO_O_PERIODO, type Periodo } from './periodo';
 import { SeletorPeriodo } from './SeletorPeriodo';
 
@@ -38,7 +43,7 @@ export function PaginaParcelas() {
   const [periodo, setPeriodo] = useState<Periodo>(TODO_O_PERIODO);
   const [filtro, setFiltro] = useState<FiltroSituacao>('aberto');
   const [busca, setBusca] = useState('');
-  const [filtradas, setFiltradas] = useState<ParcelaRelatorio[]>([]);
+  const [lista, setLista] = useState<{ grupos: GrupoParcelas[]; fonte: FontePaginada<ParcelaRelatorio> }>();
   const [faixa, setFaixa] = useState<FaixaAtraso>();
   const [recebendo, setRecebendo] = useState<ParcelaRelatorio>();
   const { inicio, fim } = periodo;
@@ -55,20 +60,31 @@ export function PaginaParcelas() {
   // A failed read is left to the window's catcher and the list keeps what it showed.
   const carregar = useCallback(async () => {
     const leitura = ++ultimaLeitura.current;
-    const lidas = await lerParcelasRelatorio({ inicio, fim }, busca);
-    if (leitura === ultimaLeitura.current) setFiltradas(filtrarParcelas(lidas, filtro, dia));
-  }, [inicio, fim, busca, filtro, dia]);
+    const filtros = { periodo: { inicio, fim }, busca, situacao: filtro };
+    const grupos = agruparParcelas(filtros, dia);
+    const [lidos, fonte] = await Promise.all([
+      grupos,
+      abrirFonte(
+        grupos.then((g) => totaisDosGrupos(g, faixa).quantidade),
+        (trecho) => listarParcelasFiltradas(filtros, dia, faixa, trecho),
+      ),
+    ]);
+    if (leitura === ultimaLeitura.current) setLista({ grupos: lidos, fonte });
+  }, [inicio, fim, busca, filtro, dia, faixa]);
 
   useEffect(() => {
     const espera = window.setTimeout(() => void carregar(), ESPERA_MS);
     return () => window.clearTimeout(espera);
   }, [carregar]);
 
-  const linhas = filtrarPorFaixa(filtradas, faixa, dia);
-  const totais = totaisParcelas(linhas, dia);
-  const janela = useJanelaDeLinhas(linhas);
+  const { quantidade, totais } = totaisDosGrupos(lista?.grupos ?? [], faixa);
+  const janela = useJanelaPaginada(lista?.fonte);
 
-  const exportar = () => tentar(() => exportarCsv(nomeCsvParcelas(dia), linhasCsvParcelas(linhas, dia)));
+  const exportar = () =>
+    tentar(async () => {
+      const linhas = await listarParcelasFiltradas({ periodo: { inicio, fim }, busca, situacao: filtro }, dia, faixa);
+      await exportarCsv(nomeCsvParcelas(dia), linhasCsvParcelas(linhas, dia));
+    });
 
   return (
     <>
@@ -76,7 +92,7 @@ export function PaginaParcelas() {
         titulo="Parcelas"
         subtitulo="Contas a receber por vencimento"
         acoes={
-          <button type="button" className="btn-secundario" disabled={linhas.length === 0} onClick={exportar}>
+          <button type="button" className="btn-secundario" disabled={quantidade === 0} onClick={exportar}>
             <FileSpreadsheet size={16} /> Exportar planilha
           </button>
         }
@@ -117,10 +133,10 @@ export function PaginaParcelas() {
           />
         </div>
 
-        <FaixasAtraso totais={totaisPorFaixa(filtradas, dia)} escolhida={faixa} aoEscolher={setFaixa} />
+        <FaixasAtraso totais={faixasDosGrupos(lista?.grupos ?? [])} escolhida={faixa} aoEscolher={setFaixa} />
 
         <div className="cartao overflow-hidden">
-          {linhas.length === 0 ? (
+          {quantidade === 0 ? (
             <Vazio icone={CalendarClock} texto="Nenhuma parcela encontrada." />
           ) : (
             <table className="tabela">

@@ -1,9 +1,7 @@
-import { consulta } from '../data/banco';
 import { arredondar, formatarData } from '../data/formatos';
 import type { Parcela } from '../data/tipos';
-import { EPSILON, SITUACOES_RELATORIO, situacaoParcela, type Situacao } from '../sales/parcelas';
+import { SITUACOES_RELATORIO, situacaoParcela, type Situacao } from '../sales/parcelas';
 import type { CelulaCsv } from './exportarCsv';
-import type { Periodo } from './periodo';
 
 /** The situation as the exported file writes it, speaking of the installment itself. */
 export const ROTULOS_SITUACAO: Readonly<Record<Situacao, string>> = SITUACOES_RELATORIO;
@@ -34,40 +32,9 @@ export interface TotaisParcelas {
   recebido: number;
 }
 
-const PARCELAS =
-  "SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.data_vencimento BETWEEN $1 AND $2 AND ($3 = '' OR c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3) ORDER BY p.data_vencimento, c.nome";
-
-/** Installments due in the period whose client's name holds the text, or whose sale number it is. */
-export function lerParcelasRelatorio(periodo: Periodo, busca: string): Promise<ParcelaRelatorio[]> {
-  return consulta<ParcelaRelatorio>(PARCELAS, [periodo.inicio, periodo.fim, busca.trim()]);
-}
-
 /** What is still missing on the installment; nothing once it is stored as paid. */
 export function falta(parcela: ParcelaRelatorio): number {
   return parcela.status === 'pago' ? 0 : parcela.valor - parcela.pago;
-}
-
-function admite(filtro: FiltroSituacao, parcela: ParcelaRelatorio, situacao: Situacao): boolean {
-  switch (filtro) {
-    case 'aberto':
-      return situacao !== 'pago';
-    // Partly paid means money received on an open installment, overdue or not; the
-    // derived situation calls an overdue one "vencida", so it is judged apart.
-    case 'parcial':
-      return parcela.status === 'pendente' && parcela.pago > EPSILON;
-    case '':
-      return true;
-    default:
-      return situacao === filtro;
-  }
-}
-
-export function filtrarParcelas(
-  parcelas: readonly ParcelaRelatorio[],
-  filtro: FiltroSituacao,
-  hoje: string,
-): ParcelaRelatorio[] {
-  return parcelas.filter((p) => admite(filtro, p, situacaoParcela(p, hoje)));
 }
 
 export function totaisParcelas(parcelas: readonly ParcelaRelatorio[], hoje: string): TotaisParcelas {

@@ -5,7 +5,8 @@ import { executar, gravarItens, salvarEmpresa } from '../data/banco';
 import { salvarPix } from '../pix/configPix';
 import { codigoPix, type ConfigPix } from '../pix/pix';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
-import { lerParcelasRelatorio, totaisParcelas } from './contasAReceber';
+import { totaisParcelas } from './contasAReceber';
+import { listarParcelasFiltradas } from './parcelasFiltradas';
 import { figurasExtrato, lerExtrato } from './extrato';
 import { gerarExtrato } from './extratoPdf';
 import { gerarOrcamentoPdf } from './orcamentoPdf';
@@ -62,7 +63,9 @@ function codigoImpresso(pdf: PdfLido): string {
 
 describe('statement figures', () => {
   it.each([1, 2, 3, 4, 5])('client %i: the same overdue and to-fall-due sums as the receivables report', async (clienteId) => {
-    const relatorio = (await lerParcelasRelatorio(TODO_O_PERIODO, '')).filter((p) => p.cliente_id === clienteId);
+    const relatorio = (await listarParcelasFiltradas({ periodo: TODO_O_PERIODO, busca: '', situacao: '' }, DIA)).filter(
+      (p) => p.cliente_id === clienteId,
+    );
     const esperados = totaisParcelas(relatorio, DIA);
     const extrato = await lerExtrato(clienteId, DIA);
     expect({ vencido: extrato.vencido, aVencer: extrato.aVencer }).toEqual({ vencido: esperados.vencido, aVencer: esperados.aVencer });

@@ -4,17 +4,11 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
-import {
-  filtrarParcelas,
-  lerParcelasRelatorio,
-  linhasCsvParcelas,
-  totaisParcelas,
-  type FiltroSituacao,
-  type ParcelaRelatorio,
-} from './contasAReceber';
+import { linhasCsvParcelas, totaisParcelas, type FiltroSituacao, type ParcelaRelatorio } from './contasAReceber';
 import { bytesCsv, exportarCsv } from './exportarCsv';
 import { lerMovimentos, linhasCsvFaturamento, totaisFaturamento } from './faturamento';
-import { TODO_O_PERIODO } from './periodo';
+import { agruparParcelas, listarParcelasFiltradas, totaisDosGrupos, type FiltrosParcelas } from './parcelasFiltradas';
+import { TODO_O_PERIODO, type Periodo } from './periodo';
 import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
 import { lerComPlanilha } from './testes/planilha';
 
@@ -89,10 +83,15 @@ describe('revenue report', () => {
   });
 });
 
+/** The report's rows for a period, a search and a situation, judged on the fixture's day unless told. */
+function lerRelatorio(periodo: Periodo, busca: string, situacao: FiltroSituacao = '', dia = DIA): Promise<ParcelaRelatorio[]> {
+  return listarParcelasFiltradas({ periodo, busca, situacao }, dia);
+}
+
 describe('receivables report', () => {
   let todas: ParcelaRelatorio[];
   beforeAll(async () => {
-    todas = await lerParcelasRelatorio(TODO_O_PERIODO, '');
+    todas = await lerRelatorio(TODO_O_PERIODO, '');
   });
 
   it('reads every installment by due date, then client, with its sale’s client, means and size', () => {
@@ -121,16 +120,32 @@ describe('receivables report', () => {
     ['Com pagamento parcial', 'parcial', ['17/1', '17/3'], [70, 70, 100]],
     ['Quitadas', 'pago', ['12/1', '15/1', '7/1', '12/2', '12/3', '17/4'], [0, 0, 620]],
     ['Todas', '', ['12/1', '17/1', '15/1', '7/1', '21/1', '12/2', '17/2', '15/2', '7/2', '12/3', '17/3', '7/3', '17/4', '30/1'], [160, 550, 720]],
-  ])('%s', (_rotulo, filtro, esperadas, [vencido, aVencer, recebido]) => {
-    const linhas = filtrarParcelas(todas, filtro, DIA);
+  ])('%s', async (_rotulo, filtro, esperadas, [vencido, aVencer, recebido]) => {
+    const filtros: FiltrosParcelas = { periodo: TODO_O_PERIODO, busca: '', situacao: filtro };
+    const linhas = await listarParcelasFiltradas(filtros, DIA);
     expect(chaves(linhas)).toEqual(esperadas);
+    // The database's sums agree with the ones the statement adds up from rows.
     expect(totaisParcelas(linhas, DIA)).toEqual({ vencido, aVencer, recebido });
+    expect(totaisDosGrupos(await agruparParcelas(filtros, DIA), undefined)).toEqual({
+      quantidade: esperadas.length,
+      totais: { vencido, aVencer, recebido },
+    });
   });
 
-  it('judges the rows on the day it is given', () => {
+  it('reads a run of the list in its order, the same rows as the whole list', async () => {
+    const filtros: FiltrosParcelas = { periodo: TODO_O_PERIODO, busca: '', situacao: '' };
+    const partes: ParcelaRelatorio[] = [];
+    for (let inicio = 0; inicio < todas.length; inicio += 3) {
+      partes.push(...(await listarParcelasFiltradas(filtros, DIA, undefined, { inicio, fim: inicio + 3 })));
+    }
+    expect(chaves(partes)).toEqual(chaves(todas));
+  });
+
+  it('judges the rows on the day it is given', async () => {
     // A day later the installment due on the 14th is overdue and leaves "A vencer".
-    expect(chaves(filtrarParcelas(todas, 'vencida', '2025-03-15'))).toEqual(['17/1', '21/1', '17/2']);
-    expect(totaisParcelas(filtrarParcelas(todas, 'aberto', '2025-03-15'), '2025-03-15')).toEqual({
+    expect(chaves(await lerRelatorio(TODO_O_PERIODO, '', 'vencida', '2025-03-15'))).toEqual(['17/1', '21/1', '17/2']);
+    const filtros: FiltrosParcelas = { periodo: TODO_O_PERIODO, busca: '', situacao: 'aberto' };
+    expect(totaisDosGrupos(await agruparParcelas(filtros, '2025-03-15'), undefined).totais).toEqual({
       vencido: 280,
       aVencer: 430,
       recebido: 100,
@@ -146,14 +161,14 @@ describe('receivables report', () => {
     ['quotes in a name', '"Aninha"', ['12/1', '15/1', '12/2', '15/2', '12/3']],
     ['nothing found', 'Zé', []],
   ])('searches %s', async (_caso, busca, esperadas) => {
-    expect(chaves(await lerParcelasRelatorio(TODO_O_PERIODO, busca))).toEqual(esperadas);
+    expect(chaves(await lerRelatorio(TODO_O_PERIODO, busca))).toEqual(esperadas);
   });
 
   it.each([
     ['March', MARCO, ['7/1', '21/1', '12/2', '17/2', '15/2']],
     ['a start after the end', { inicio: '2025-03-31', fim: '2025-03-01' }, []],
   ])('selects the due dates of %s', async (_caso, periodo, esperadas) => {
-    expect(chaves(await lerParcelasRelatorio(periodo, ''))).toEqual(esperadas);
+    expect(chaves(await lerRelatorio(periodo, ''))).toEqual(esperadas);
   });
 
   it('writes the CSV rows byte for byte, the sale number as a number and the situation in words', () => {
@@ -226,7 +241,7 @@ describe('a spreadsheet opening the exports', () => {
     const parcelas = join(pasta(), 'parcelas_2025-03-14.csv');
     await servidor.responderDialogo(faturamento);
     await exportarCsv('faturamento_2025-03-01_2025-03-31.csv', linhasCsvFaturamento(await lerMovimentos(MARCO)));
-    const abertas = filtrarParcelas(await lerParcelasRelatorio(TODO_O_PERIODO, ''), 'aberto', DIA);
+    const abertas = await lerRelatorio(TODO_O_PERIODO, '', 'aberto');
     await servidor.responderDialogo(parcelas);
     await exportarCsv('parcelas_2025-03-14.csv', linhasCsvParcelas(abertas, DIA));
 

@@ -1,5 +1,6 @@
-// Long lists draw only the rows in view: scrolled to any place they show the rows that
-// belong there, in the order of the whole list, with their header, hover and actions.
+// Long lists draw only the rows in view, read from the database a page at a time: scrolled to
+// any place they show the rows that belong there, in the order of the whole list, with their
+// header, hover and actions.
 
 import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -42,7 +43,9 @@ async function rolarPara(driver: WebDriver, fracao: number): Promise<void> {
     'const m = document.getElementById("conteudo"); m.scrollTop = (m.scrollHeight - m.clientHeight) * arguments[0];',
     fracao,
   );
-  // A scroll is drawn on the next frames.
+  // A scroll is drawn on the next frames, and the rows it brings are read from the database.
+  await driver.executeAsyncScript('const fim = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => fim()));');
+  await driver.wait(async () => (await driver.findElements(By.css('main tbody[data-carregando]'))).length === 0, 10000);
   await driver.executeAsyncScript('const fim = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => fim()));');
 }
 
@@ -65,7 +68,7 @@ const CASOS = [
   {
     pagina: 'Clientes',
     cabecalho: ['Nome', 'Contato', 'Endereço', 'Vendas', 'Em aberto'],
-    ordem: 'SELECT nome AS chave FROM clientes ORDER BY nome COLLATE NOCASE',
+    ordem: 'SELECT nome AS chave FROM clientes ORDER BY nome COLLATE NOCASE, id',
     acao: 'Editar',
     voltar: false,
     depois: async (driver: WebDriver, chave: string) => {

@@ -13,12 +13,13 @@ import { hoje, somarDias } from '../data/formatos';
 import { salvarVenda } from '../sales/salvarVenda';
 import { lerParcelasAVencer, lerParcelasVencidas, lerResumoDoMes } from '../sales/painel';
 import { parcelasAbertasDoCliente, recebimentosDaVenda, recebimentosDoCliente } from '../sales/recebimentos';
-import { listarVendas } from '../sales/vendas';
-import { listarClientes, opcoesDeCliente } from '../screens/clientes';
+import { listarVendas, resumirVendas } from '../sales/vendas';
+import { listarClientes, opcoesDeCliente, resumirClientes } from '../screens/clientes';
 import { listarDespesas, sugestoesFornecedor, sugestoesItensDespesa } from '../screens/despesas';
 import { listarOrcamentos } from '../screens/orcamentos';
 import { sugestoesDescricao } from '../screens/sugestoesDescricao';
-import { lerParcelasRelatorio } from '../documents/contasAReceber';
+import { agruparParcelas, listarParcelasFiltradas } from '../documents/parcelasFiltradas';
+import { LINHAS_POR_PAGINA } from '../frame/fontePaginada';
 import { lerMovimentos } from '../documents/faturamento';
 import { TODO_O_PERIODO } from '../documents/periodo';
 import { gerarRecibo } from '../documents/recibo';
@@ -93,6 +94,11 @@ interface Consulta {
   values: unknown[];
 }
 
+const TODAS_AS_VENDAS = { busca: '', de: '', ate: '' };
+const EM_ABERTO = { periodo: TODO_O_PERIODO, busca: '', situacao: 'aberto' } as const;
+/** The whole sales list, read only for the bridge's figure: the screen reads it a page at a time. */
+const PONTE = 'ponte: lista de vendas inteira';
+
 /** Every query the program's lists, reports and dashboard send, captured from the data layer on a loopback server. */
 async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]> {
   const dados = temporaria('quintabel-medida-captura-');
@@ -110,16 +116,30 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
   };
   const cliente = 1;
   const venda = 1000;
+  const pagina = (inicio: number) => ({ inicio, fim: inicio + LINHAS_POR_PAGINA });
+  const PRIMEIRA = pagina(0);
   const passos: [string, () => Promise<unknown>][] = [
     ['painel: resumo do mês', () => lerResumoDoMes(dia)],
     ['painel: vencidas', () => lerParcelasVencidas(dia)],
     ['painel: a vencer', () => lerParcelasAVencer(dia)],
-    ['vendas: lista', () => listarVendas({ busca: '', de: '', ate: '' }, dia)],
-    ['vendas: busca "z"', () => listarVendas({ busca: 'z', de: '', ate: '' }, dia)],
-    ['vendas: do cliente', () => listarVendas({ busca: '', de: '', ate: '', clienteId: cliente }, dia)],
-    ['vendas: um mês', () => listarVendas({ busca: '', de: somarDias(dia, -30), ate: dia }, dia)],
-    ['clientes: lista', () => listarClientes('', dia)],
-    ['clientes: busca "z"', () => listarClientes('z', dia)],
+    ['vendas: cabeçalho', () => resumirVendas(TODAS_AS_VENDAS, dia)],
+    ['vendas: primeira página', () => listarVendas(TODAS_AS_VENDAS, dia, PRIMEIRA)],
+    ['vendas: página do meio', () => listarVendas(TODAS_AS_VENDAS, dia, pagina(50000))],
+    ['vendas: busca "z", cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, busca: 'z' }, dia)],
+    ['vendas: busca "z", primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, busca: 'z' }, dia, PRIMEIRA)],
+    ['vendas: com vencida, cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, situacao: 'vencida' }, dia)],
+    ['vendas: com vencida, primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, situacao: 'vencida' }, dia, PRIMEIRA)],
+    ['vendas: do cliente, cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, clienteId: cliente }, dia)],
+    ['vendas: do cliente, primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, clienteId: cliente }, dia, PRIMEIRA)],
+    ['vendas: um mês, cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, de: somarDias(dia, -30), ate: dia }, dia)],
+    ['vendas: um mês, primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, de: somarDias(dia, -30), ate: dia }, dia, PRIMEIRA)],
+    ['clientes: cabeçalho', () => resumirClientes('', dia)],
+    ['clientes: primeira página', () => listarClientes('', dia, false, PRIMEIRA)],
+    ['clientes: página do meio', () => listarClientes('', dia, false, pagina(5000))],
+    ['clientes: busca "z", cabeçalho', () => resumirClientes('z', dia)],
+    ['clientes: busca "z", primeira página', () => listarClientes('z', dia, false, PRIMEIRA)],
+    ['clientes: só em aberto, cabeçalho', () => resumirClientes('', dia, true)],
+    ['clientes: só em aberto, primeira página', () => listarClientes('', dia, true, PRIMEIRA)],
     ['clientes: seletor', () => opcoesDeCliente()],
     ['cliente: parcelas abertas', () => parcelasAbertasDoCliente(cliente)],
     ['cliente: recebimentos', () => recebimentosDoCliente(cliente)],
@@ -130,7 +150,13 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
     ['despesas: fornecedores', () => sugestoesFornecedor()],
     ['despesas: itens', () => sugestoesItensDespesa()],
     ['itens: sugestões', () => sugestoesDescricao()],
-    ['parcelas: todo o período', () => lerParcelasRelatorio(TODO_O_PERIODO, '')],
+    ['parcelas: em aberto, totais', () => agruparParcelas(EM_ABERTO, dia)],
+    ['parcelas: em aberto, primeira página', () => listarParcelasFiltradas(EM_ABERTO, dia, undefined, PRIMEIRA)],
+    ['parcelas: em aberto, página do meio', () => listarParcelasFiltradas(EM_ABERTO, dia, undefined, pagina(25000))],
+    ['parcelas: todas, totais', () => agruparParcelas({ ...EM_ABERTO, situacao: '' }, dia)],
+    ['parcelas: todas, primeira página', () => listarParcelasFiltradas({ ...EM_ABERTO, situacao: '' }, dia, undefined, PRIMEIRA)],
+    ['parcelas: mais de 90 dias, primeira página', () => listarParcelasFiltradas(EM_ABERTO, dia, 'mais-de-90', PRIMEIRA)],
+    [PONTE, () => listarVendas(TODAS_AS_VENDAS, dia)],
     ['faturamento: hoje', () => lerMovimentos({ inicio: dia, fim: dia })],
     ['faturamento: 12 meses', () => lerMovimentos({ inicio: somarDias(dia, -365), fim: dia })],
   ];
@@ -340,7 +366,7 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     anotar('memória no painel (programa + processos web)', `RSS ${mb(mem.rss)}, PSS ${mb(mem.pss)}`, '—', 'medida', undefined);
 
     // The bridge against the sqlite3 shell on the same file and query.
-    const vendas = consultas.find((c) => c.rotulo === 'vendas: lista')!;
+    const vendas = consultas.find((c) => c.rotulo === PONTE)!;
     const query = `${vendas.query} LIMIT 10000`;
     const ponte = await selectNaPagina(driver, query, vendas.values, 7);
     const shell: number[] = [];
@@ -358,7 +384,7 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       r <= 1.5,
     );
 
-    for (const c of consultas) {
+    for (const c of consultas.filter((c) => c.rotulo !== PONTE)) {
       const m = await selectNaPagina(driver, c.query, c.values, VEZES);
       const t = mediana(m.tempos);
       anotar(`consulta ${c.rotulo} (${m.linhas} linhas)`, ms(t), '—', '≤ 100 ms', t <= 100);

@@ -133,7 +133,8 @@ const valores = (busca: string, hoje: string, soEmAberto: boolean) => [`%${busca
  * A run of them when `faixa` is given, else all.
  */
 export function listarClientes(busca: string, hoje: string, soEmAberto = false, faixa?: Faixa): Promise<LinhaCliente[]> {
-  const ordem = `${SQL_LISTA} ORDER BY nome COLLATE NOCASE`;
+  // Clients of one name follow their register number, so pages never overlap.
+  const ordem = `${SQL_LISTA} ORDER BY nome COLLATE NOCASE, id`;
   if (!faixa) return consulta<LinhaCliente>(ordem, valores(busca, hoje, soEmAberto));
   return consulta<LinhaCliente>(`${ordem} LIMIT $4 OFFSET $5`, [...valores(busca, hoje, soEmAberto), faixa.fim - faixa.inicio, faixa.inicio]);
 }

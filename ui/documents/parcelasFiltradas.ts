@@ -1,0 +1,107 @@
+// The receivables report as the database answers it: the installments that pass the period,
+// the search, the situation and the aging band, read a page at a time, and their totals summed
+// by the database, so a shop's years of installments never travel whole to the page.
+
+import { consulta } from '../data/banco';
+import { arredondar, somarDias } from '../data/formatos';
+import type { Faixa } from '../frame/fontePaginada';
+import { EPSILON } from '../sales/parcelas';
+import type { FiltroSituacao, ParcelaRelatorio, TotaisParcelas } from './contasAReceber';
+import { FAIXAS_ATRASO, type FaixaAtraso, type TotalFaixa } from './faixasAtraso';
+import type { Periodo } from './periodo';
+
+export interface FiltrosParcelas {
+  periodo: Periodo;
+  busca: string;
+  situacao: FiltroSituacao;
+}
+
+// $1–$3 period and search, $4 the situation, $5 the day judged on, $6 the band (empty for all),
+// $7 onwards the first due date of each band of overdue days, nearest first.
+const LIMITES = FAIXAS_ATRASO.filter((f) => Number.isFinite(f.ateDias));
+
+// What is still missing (nothing once stored as paid) and the band of days overdue: none when
+// nothing is missing, "a vencer" from the day itself on, then each band down to its first day.
+const BASE = `SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.data_vencimento BETWEEN $1 AND $2 AND ($3 = '' OR c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3)`;
+
+const COLUNAS = 'id, venda_id, numero, valor, data_vencimento, data_pagamento, status, pago, cliente, cliente_id, meio_pagamento, total';
+
+const FALTA = `CASE WHEN status = 'pago' THEN 0 ELSE valor - pago END`;
+
+const FAIXA = `CASE WHEN ${FALTA} <= ${EPSILON} THEN NULL ${LIMITES.map(
+  (f, i) => `WHEN data_vencimento >= $${7 + i} THEN '${f.faixa}'`,
+).join(' ')} ELSE '${FAIXAS_ATRASO[FAIXAS_ATRASO.length - 1].faixa}' END`;
+
+// "Em aberto" is every installment not stored as paid; "Com pagamento parcial" one still open
+// that received money, overdue or not; "Vencidas", "A vencer" and "Quitadas" follow the
+// situation the rows show: overdue before partly paid, partly paid before due.
+const SITUACAO = `($4 = '' OR ($4 = 'aberto' AND status = 'pendente') OR ($4 = 'pago' AND status = 'pago') OR ($4 = 'vencida' AND status = 'pendente' AND data_vencimento < $5) OR ($4 = 'parcial' AND status = 'pendente' AND pago > ${EPSILON}) OR ($4 = 'pendente' AND status = 'pendente' AND data_vencimento >= $5 AND pago <= ${EPSILON}))`;
+
+const FILTRADAS = `SELECT * FROM (SELECT *, ${FAIXA} AS faixa_atraso FROM (${BASE}) WHERE ${SITUACAO}) WHERE $6 = '' OR faixa_atraso = $6`;
+
+function valores(filtros: FiltrosParcelas, dia: string, faixa: FaixaAtraso | undefined) {
+  return [
+    filtros.periodo.inicio,
+    filtros.periodo.fim,
+    filtros.busca.trim(),
+    filtros.situacao,
+    dia,
+    faixa ?? '',
+    ...LIMITES.map((f) => somarDias(dia, -f.ateDias)),
+  ];
+}
+
+/** The installments that pass the filters and the band, by due date then client; a run of them when `faixa` is given. */
+export function listarParcelasFiltradas(
+  filtros: FiltrosParcelas,
+  dia: string,
+  banda?: FaixaAtraso,
+  faixa?: Faixa,
+): Promise<ParcelaRelatorio[]> {
+  // The same name on one due date is ordered by the installment, so pages never overlap.
+  const ordem = `SELECT ${COLUNAS} FROM (${FILTRADAS}) ORDER BY data_vencimento, cliente, id`;
+  const n = 7 + LIMITES.length;
+  return consulta<ParcelaRelatorio>(
+    faixa ? `${ordem} LIMIT $${n} OFFSET $${n + 1}` : ordem,
+    faixa ? [...valores(filtros, dia, banda), faixa.fim - faixa.inicio, faixa.inicio] : valores(filtros, dia, banda),
+  );
+}
+
+/** One band's sums over the filtered installments; `faixa` is null for those with nothing missing. */
+export interface GrupoParcelas {
+  faixa: FaixaAtraso | null;
+  quantidade: number;
+  falta: number;
+  vencido: number;
+  a_vencer: number;
+  recebido: number;
+}
+
+/** The filtered installments summed per band, every band in one pass. */
+export function agruparParcelas(filtros: FiltrosParcelas, dia: string): Promise<GrupoParcelas[]> {
+  return consulta<GrupoParcelas>(
+    `SELECT faixa_atraso AS faixa, COUNT(*) AS quantidade, COALESCE(SUM(${FALTA}), 0) AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${FALTA} END), 0) AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${FALTA} END), 0) AS a_vencer, COALESCE(SUM(pago), 0) AS recebido FROM (${FILTRADAS}) GROUP BY faixa_atraso`,
+    valores(filtros, dia, undefined),
+  );
+}
+
+/** How many rows the table shows, and the three totals over them: one band's, or every row's. */
+export function totaisDosGrupos(
+  grupos: readonly GrupoParcelas[],
+  banda: FaixaAtraso | undefined,
+): { quantidade: number; totais: TotaisParcelas } {
+  const escolhidos = banda ? grupos.filter((g) => g.faixa === banda) : grupos;
+  const soma = (f: (g: GrupoParcelas) => number) => arredondar(escolhidos.reduce((s, g) => s + f(g), 0));
+  return {
+    quantidade: escolhidos.reduce((s, g) => s + g.quantidade, 0),
+    totais: { vencido: soma((g) => g.vencido), aVencer: soma((g) => g.a_vencer), recebido: soma((g) => g.recebido) },
+  };
+}
+
+/** Every band, in the order shown, with what is missing on its installments. */
+export function faixasDosGrupos(grupos: readonly GrupoParcelas[]): TotalFaixa[] {
+  return FAIXAS_ATRASO.map(({ faixa, rotulo }) => {
+    const grupo = grupos.find((g) => g.faixa === faixa);
+    return { faixa, rotulo, valor: arredondar(grupo?.falta ?? 0), quantidade: grupo?.quantidade ?? 0 };
+  });
+}
