@@ -5,6 +5,7 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Indicador } from '../frame/Indicador';
 import { useInterface } from '../frame/servicos';
 import { Vazio } from '../frame/Vazio';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { exportarCsv } from './exportarCsv';
 import {
   lerMovimentos,
@@ -46,6 +47,7 @@ export function PaginaFaturamento() {
 
   const totais = totaisFaturamento(movimentos);
   const visiveis = tipo === 'tudo' ? movimentos : movimentos.filter((m) => m.tipo === tipo);
+  const janela = useJanelaDeLinhas(visiveis);
 
   const exportar = () =>
     tentar(() => exportarCsv(nomeCsvFaturamento({ inicio, fim }), linhasCsvFaturamento(movimentos)));
@@ -109,9 +111,10 @@ export function PaginaFaturamento() {
                   <th className="text-right">Valor</th>
                 </tr>
               </thead>
-              <tbody>
+              <tbody ref={janela.ref}>
+                {janela.antes}
                 {/* Two receipts of one installment on one day read the same, so rows are keyed by place. */}
-                {visiveis.map((m, indice) => (
+                {janela.visiveis.map((m, indice) => (
                   <tr
                     key={indice}
                     className="cursor-pointer hover:bg-slate-50"
@@ -129,6 +132,7 @@ export function PaginaFaturamento() {
                     </td>
                   </tr>
                 ))}
+                {janela.depois}
               </tbody>
             </table>
           )}

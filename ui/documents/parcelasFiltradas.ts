@@ -39,6 +39,14 @@ const SITUACAO = `($4 = '' OR ($4 = 'aberto' AND status = 'pendente') OR ($4 = '
 
 const FILTRADAS = `SELECT * FROM (SELECT *, ${FAIXA} AS faixa_atraso FROM (${BASE}) WHERE ${SITUACAO}) WHERE $6 = '' OR faixa_atraso = $6`;
 
+// The sums need neither client nor sale: the search asks for them only when there is one. The
+// due-date index is left aside, since over years it would visit most of the table a row at a
+// time; and each installment's paid amount is read once into a temporary table, as the sums
+// use it several times.
+const PARA_SOMAR = `WITH f AS MATERIALIZED (SELECT id, status, data_vencimento, valor, pago FROM parcelas_saldo p WHERE +p.data_vencimento BETWEEN $1 AND $2 AND ($3 = '' OR EXISTS (SELECT 1 FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.id = p.venda_id AND (c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3))) AND ${SITUACAO}) SELECT *, ${FAIXA} AS faixa_atraso FROM f`;
+
+const ORDEM = 'ORDER BY data_vencimento, cliente, id';
+
 function valores(filtros: FiltrosParcelas, dia: string, faixa: FaixaAtraso | undefined) {
   return [
     filtros.periodo.inicio,
@@ -59,11 +67,14 @@ export function listarParcelasFiltradas(
   faixa?: Faixa,
 ): Promise<ParcelaRelatorio[]> {
   // The same name on one due date is ordered by the installment, so pages never overlap.
-  const ordem = `SELECT ${COLUNAS} FROM (${FILTRADAS}) ORDER BY data_vencimento, cliente, id`;
+  // A page deep in the list first finds its installments by the order alone, then reads
+  // their amounts and sizes: the rows skipped on the way cost no sums.
+  const todas = `SELECT ${COLUNAS} FROM (${FILTRADAS})`;
+  if (!faixa) return consulta<ParcelaRelatorio>(`${todas} ${ORDEM}`, valores(filtros, dia, banda));
   const n = 7 + LIMITES.length;
   return consulta<ParcelaRelatorio>(
-    faixa ? `${ordem} LIMIT $${n} OFFSET $${n + 1}` : ordem,
-    faixa ? [...valores(filtros, dia, banda), faixa.fim - faixa.inicio, faixa.inicio] : valores(filtros, dia, banda),
+    `${todas} WHERE id IN (SELECT id FROM (${FILTRADAS}) ${ORDEM} LIMIT $${n} OFFSET $${n + 1}) ${ORDEM}`,
+    [...valores(filtros, dia, banda), faixa.fim - faixa.inicio, faixa.inicio],
   );
 }
 
@@ -80,7 +91,7 @@ export interface GrupoParcelas {
 /** The filtered installments summed per band, every band in one pass. */
 export function agruparParcelas(filtros: FiltrosParcelas, dia: string): Promise<GrupoParcelas[]> {
   return consulta<GrupoParcelas>(
-    `SELECT faixa_atraso AS faixa, COUNT(*) AS quantidade, COALESCE(SUM(${FALTA}), 0) AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${FALTA} END), 0) AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${FALTA} END), 0) AS a_vencer, COALESCE(SUM(pago), 0) AS recebido FROM (${FILTRADAS}) GROUP BY faixa_atraso`,
+    `SELECT faixa_atraso AS faixa, COUNT(*) AS quantidade, COALESCE(SUM(${FALTA}), 0) AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${FALTA} END), 0) AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${FALTA} END), 0) AS a_vencer, COALESCE(SUM(pago), 0) AS recebido FROM (${PARA_SOMAR}) GROUP BY faixa_atraso`,
     valores(filtros, dia, undefined),
   );
 }

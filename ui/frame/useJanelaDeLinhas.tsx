@@ -39,7 +39,9 @@ function Espaco({ altura }: { altura: number }) {
  */
 function useFaixaVisivel(total: number) {
   const [corpo, setCorpo] = useState<HTMLTableSectionElement | null>(null);
-  const [faixa, setFaixa] = useState<Faixa>({ inicio: 0, fim: LINHAS_SEM_JANELA });
+  // Before the first measure a long table draws about a screenful: drawing more only to
+  // take it away again would delay the first paint.
+  const [faixa, setFaixa] = useState<Faixa>({ inicio: 0, fim: 2 * MARGEM });
   const altura = useRef(ALTURA_PADRAO);
   const janelada = total > LINHAS_SEM_JANELA;
 

@@ -7,7 +7,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { By, type WebDriver } from 'selenium-webdriver';
+import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, inject, it } from 'vitest';
 import { hoje, somarDias } from '../data/formatos';
 import { salvarVenda } from '../sales/salvarVenda';
@@ -262,7 +262,9 @@ async function irPara(p: Produto, pagina: string, seletor: string, texto = ''): 
 
 async function digitar(p: Produto, placeholder: string, tecla: string, seletorLinhas: string): Promise<number> {
   const campo = await p.driver.findElement(By.css(`input[placeholder="${placeholder}"]`));
-  await campo.clear();
+  // WebDriver's clear() sets the value without the input event React listens to: the
+  // search would stay as it was. Selecting all and deleting it types like a user.
+  await campo.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
   await p.driver.sleep(2500);
   const antes = await assinaturaDe(p.driver, seletorLinhas);
   await armar(p.driver, 'keydown', seletorLinhas, '', antes);

@@ -9,6 +9,7 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import { relatarNaoTratado } from '../frame/relatarNaoTratado';
 import { useInterface } from '../frame/servicos';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { BotaoLinha } from './BotaoLinha';
 import { excluirDespesa, listarDespesas } from './despesas';
@@ -21,6 +22,7 @@ export function PaginaDespesas() {
   const [de, setDe] = useState('');
   const [ate, setAte] = useState('');
   const { linhas, recarregar } = useListaAtrasada(() => listarDespesas(busca, de, ate), [busca, de, ate]);
+  const janela = useJanelaDeLinhas(linhas ?? []);
 
   const nova = () => navegar({ pagina: 'despesa-form' });
 
@@ -79,8 +81,9 @@ export function PaginaDespesas() {
                     <th className="w-32" />
                   </tr>
                 </thead>
-                <tbody>
-                  {linhas.map((linha) => (
+                <tbody ref={janela.ref}>
+                  {janela.antes}
+                  {janela.visiveis.map((linha) => (
                     <tr key={linha.id} className="group hover:bg-slate-50">
                       <td className="text-slate-500">{linha.id}</td>
                       <td>{formatarData(linha.data)}</td>
@@ -113,6 +116,7 @@ export function PaginaDespesas() {
                       </td>
                     </tr>
                   ))}
+                  {janela.depois}
                 </tbody>
               </table>
             )}

@@ -8,6 +8,7 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import { relatarNaoTratado } from '../frame/relatarNaoTratado';
 import { useInterface } from '../frame/servicos';
+import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { BotaoLinha } from './BotaoLinha';
 import {
@@ -33,6 +34,7 @@ export function PaginaOrcamentos() {
   const [filtro, setFiltro] = useState<FiltroSituacao>('');
   // Expiry is judged on the day the list is read, not the day the page opened.
   const { linhas, recarregar } = useListaAtrasada(() => listarOrcamentos(busca, filtro, hoje()), [busca, filtro]);
+  const janela = useJanelaDeLinhas(linhas ?? []);
 
   const novo = () => navegar({ pagina: 'orcamento-form' });
 
@@ -97,8 +99,9 @@ export function PaginaOrcamentos() {
                     <th className="w-44" />
                   </tr>
                 </thead>
-                <tbody>
-                  {linhas.map((linha) => (
+                <tbody ref={janela.ref}>
+                  {janela.antes}
+                  {janela.visiveis.map((linha) => (
                     <tr key={linha.id} className="group hover:bg-slate-50">
                       <td className="text-slate-500">{linha.id}</td>
                       <td>{formatarData(linha.data_orcamento)}</td>
@@ -147,6 +150,7 @@ export function PaginaOrcamentos() {
                       </td>
                     </tr>
                   ))}
+                  {janela.depois}
                 </tbody>
               </table>
             )}
