@@ -113,9 +113,10 @@ export function opcoesDeCliente(): Promise<OpcaoCliente[]> {
 // only those that owe something.
 const SQL_LISTA = `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente') AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente' AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${CLIENTE_BUSCADO}) WHERE $3 = 0 OR devido > ${EPSILON}`;
 
-// The heading sums what the matching clients owe in one pass over the open installments,
-// grouped by client, rather than client by client; the same groups count those who owe.
-const SQL_RESUMO = `SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, COALESCE(SUM(devido), 0) AS devido, CASE WHEN $3 = 0 THEN (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) ELSE COUNT(CASE WHEN devido > ${EPSILON} THEN 1 END) END AS mostrados FROM (SELECT SUM(ps.valor - ps.pago) AS devido FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id)`;
+// The heading sums what the matching clients owe in one pass over the open installments rather
+// than client by client; only when the owing-only filter is on are the installments grouped by
+// client to count those who owe.
+const SQL_RESUMO = `SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO})) AS devido, CASE WHEN $3 = 0 THEN (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados`;
 
 /** The clients page's heading: how many clients match, what they owe, and how many rows are shown. */
 export interface ResumoClientes {
