@@ -22,6 +22,7 @@ import {
   linhasDoCliente,
   linhaTotal,
   MARGEM,
+  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -104,6 +105,7 @@ export async function gerarComprovante(recebimentoId: number): Promise<Documento
   const devido = arredondar(saldo?.devido ?? 0);
   const valor = formatarMoeda(recebimento.valor);
 
+  await carregarPdf();
   const doc = novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'COMPROVANTE', recebimento.id, recebimento.data);
   y = blocoPessoa(doc, y, 'Cliente', recebimento.cliente, linhasDoCliente(cliente));

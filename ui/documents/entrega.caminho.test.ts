@@ -1,5 +1,8 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { novoDocumento } from './kit';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { carregarPdf, novoDocumento } from './kit';
+
+// The PDF libraries are loaded on first use, as the program does before a document.
+beforeAll(() => carregarPdf());
 
 const host = vi.hoisted(() => ({ pasta: '', gravados: [] as string[] }));
 

@@ -9,9 +9,12 @@ import { gravarParcelas } from '../sales/recebimentos';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import type { Documento } from './documento';
 import { abrirDocumento, enviarWhatsApp, nomeDeArquivo, primeiroNome, salvarComo } from './entrega';
-import { novoDocumento } from './kit';
+import { carregarPdf, novoDocumento } from './kit';
 import { gerarRecibo } from './recibo';
 import { clienteDeTeste, empresaDeTeste } from './testes/dados';
+
+// The PDF libraries are loaded on first use, as the program does before a document.
+beforeAll(() => carregarPdf());
 
 describe('nomeDeArquivo and primeiroNome', () => {
   it.each([

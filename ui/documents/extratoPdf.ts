@@ -20,6 +20,7 @@ import {
   linhasDoCliente,
   linhaTotal,
   MARGEM,
+  carregarPdf,
   novoDocumento,
   rodapeDocumento,
 } from './kit';
@@ -79,6 +80,7 @@ export async function gerarExtrato(clienteId: number, dia: string = hoje()): Pro
   if (!empresa) throw new Error('Empresa não encontrada.');
   const { cliente } = extrato;
 
+  await carregarPdf();
   const doc = novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'EXTRATO', null, dia);
   y = blocoPessoa(doc, y, 'Cliente', cliente.nome, linhasDoCliente(cliente));

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { jsPDF } from 'jspdf';
 import type { Item } from '../data/tipos';
 import {
@@ -15,6 +15,7 @@ import {
   linhasDoCliente,
   linhaTotal,
   MM_POR_PONTO,
+  carregarPdf,
   novoDocumento,
   rodapeCabe,
   rodapeDocumento,
@@ -23,6 +24,9 @@ import {
 import { achar, acharTodos, estiloDe, fontesUsadas, lerPdf, mesmaCor, textoDaPagina, type PdfLido } from './testes/leitorPdf';
 import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from './testes/dados';
 import { logoDeTeste } from './testes/png';
+
+// The PDF libraries are loaded on first use, as the program does before a document.
+beforeAll(() => carregarPdf());
 
 // Digits for toBeCloseTo: baselines must match within 0.05 mm; left and right ends within
 // 0.5 mm, as they carry the writer's rounding of glyph widths.

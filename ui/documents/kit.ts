@@ -1,5 +1,5 @@
-import { jsPDF } from 'jspdf';
-import { autoTable, type CellHookData, type RowInput, type Styles, type UserOptions } from 'jspdf-autotable';
+import type { jsPDF } from 'jspdf';
+import type { CellHookData, RowInput, Styles, UserOptions } from 'jspdf-autotable';
 import type { Cliente, Empresa, Item } from '../data/tipos';
 import { enderecoEmLinha, formatarData, formatarMoeda, formatarQuantidade } from '../data/formatos';
 import { paraWinAnsi } from './winansi';
@@ -94,8 +94,30 @@ function completarLarguras(doc: jsPDF): void {
   doc.setFont('helvetica', 'normal');
 }
 
+interface BibliotecasPdf {
+  jsPDF: typeof import('jspdf').jsPDF;
+  autoTable: typeof import('jspdf-autotable').autoTable;
+}
+let bibliotecas: BibliotecasPdf | undefined;
+
+/**
+ * Loads the PDF libraries, about half of the program's code, which no screen needs to open:
+ * left out of the start they keep it short, and the first document waits for them instead.
+ */
+export async function carregarPdf(): Promise<void> {
+  if (bibliotecas) return;
+  const [pdf, tabela] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
+  bibliotecas = { jsPDF: pdf.jsPDF, autoTable: tabela.autoTable };
+}
+
+function pdf(): BibliotecasPdf {
+  if (!bibliotecas) throw new Error('As bibliotecas de PDF não foram carregadas.');
+  return bibliotecas;
+}
+
+/** A new A4 page; `carregarPdf` must have finished. */
 export function novoDocumento(): jsPDF {
-  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4' });
+  const doc = new (pdf().jsPDF)({ orientation: 'portrait', unit: 'mm', format: 'a4' });
   doc.setLineHeightFactor(FATOR_LINHA);
   completarLarguras(doc);
   return doc;
@@ -250,7 +272,7 @@ export function desenharTabela(doc: jsPDF, y: number, tabela: Tabela): number {
     columnStyles: tabela.colunas,
     didDrawCell: tabela.depoisDaCelula,
   };
-  autoTable(doc, opcoes);
+  pdf().autoTable(doc, opcoes);
   return (doc as DocumentoComTabela).lastAutoTable.finalY;
 }
 

@@ -12,6 +12,7 @@ import {
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
+  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -30,6 +31,7 @@ export async function gerarOrcamentoPdf(orcamentoId: number): Promise<Documento>
   const cliente = await lerCliente(orcamento.cliente_id);
   const validade = formatarData(somarDias(orcamento.data_orcamento, orcamento.validade_dias));
 
+  await carregarPdf();
   const doc = novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'ORÇAMENTO', orcamento.id, orcamento.data_orcamento);
   y = blocoPessoa(doc, y, 'Cliente', orcamento.cliente, linhasDoCliente(cliente));

@@ -17,6 +17,7 @@ import {
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
+  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -70,6 +71,7 @@ export async function gerarRecibo(vendaId: number): Promise<Documento> {
   const aReceber = arredondar(venda.total - recebido);
   const codigo = codigoPix(pix, aReceber);
 
+  await carregarPdf();
   const doc = novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'RECIBO', venda.id, venda.data_venda);
   y = blocoPessoa(doc, y, 'Cliente', venda.cliente, linhasDoCliente(cliente));

@@ -1,7 +1,10 @@
-import { describe, expect, it } from 'vitest';
-import { novoDocumento, escrever } from './kit';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { carregarPdf, novoDocumento, escrever } from './kit';
 import { paraWinAnsi } from './winansi';
 import { lerPdf, textoDaPagina } from './testes/leitorPdf';
+
+// The PDF libraries are loaded on first use, as the program does before a document.
+beforeAll(() => carregarPdf());
 
 describe('paraWinAnsi', () => {
   it.each([
