@@ -4,6 +4,7 @@ import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { FAIXAS_ATRASO, type FaixaAtraso } from './faixasAtraso';
 import { agruparParcelas, faixasDosGrupos, listarParcelasFiltradas, totaisDosGrupos, type FiltrosParcelas } from './parcelasFiltradas';
 import { TODO_O_PERIODO } from './periodo';
+import { LINHAS_POR_PAGINA } from '../frame/fontePaginada';
 
 // Thirty days back from here cross a 28-day February and the turn of the year.
 const HOJE = '2025-03-01';
@@ -120,5 +121,24 @@ describe('aging bands', () => {
     expect(await valores('ate-90')).toEqual([30]);
     expect(await valores('a-vencer')).toEqual([]);
     expect(await valores()).toEqual([50, 10, 30, 40, 20]);
+  });
+});
+
+describe('pages of a long report', () => {
+  it('a page near the start and one deep in the list hold the rows the whole list has there', async () => {
+    // One sale of 3,400 installments over 100 due dates: many rows share a date and a client,
+    // so only the installment's number keeps pages apart. Every third one is paid.
+    await executar("INSERT INTO vendas (id, cliente_id, data_venda, total, forma_pagamento) VALUES (1, 1, '2024-01-01', 0, 'parcelado')");
+    await executar(
+      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3400) INSERT INTO parcelas (venda_id, numero, valor, data_vencimento, status) SELECT 1, k, 10, date('2024-01-01', '+' || (k % 100) || ' days'), CASE WHEN k % 3 = 0 THEN 'pago' ELSE 'pendente' END FROM n",
+    );
+    for (const situacao of ['', 'aberto'] as const) {
+      const filtros: FiltrosParcelas = { ...TODAS, situacao };
+      const todas = (await listarParcelasFiltradas(filtros, HOJE)).map((p) => p.id);
+      for (const inicio of [LINHAS_POR_PAGINA, todas.length - LINHAS_POR_PAGINA - 7]) {
+        const pagina = await listarParcelasFiltradas(filtros, HOJE, undefined, { inicio, fim: inicio + LINHAS_POR_PAGINA });
+        expect(pagina.map((p) => p.id), `${situacao} a partir de ${inicio}`).toEqual(todas.slice(inicio, inicio + LINHAS_POR_PAGINA));
+      }
+    }
   });
 });

@@ -4,7 +4,7 @@
 
 import { consulta } from '../data/banco';
 import { arredondar, somarDias } from '../data/formatos';
-import type { Faixa } from '../frame/fontePaginada';
+import { LINHAS_POR_PAGINA, type Faixa } from '../frame/fontePaginada';
 import { EPSILON } from '../sales/parcelas';
 import type { FiltroSituacao, ParcelaRelatorio, TotaisParcelas } from './contasAReceber';
 import { FAIXAS_ATRASO, type FaixaAtraso, type TotalFaixa } from './faixasAtraso';
@@ -20,12 +20,13 @@ export interface FiltrosParcelas {
 // $7 onwards the first due date of each band of overdue days, nearest first.
 const LIMITES = FAIXAS_ATRASO.filter((f) => Number.isFinite(f.ateDias));
 
-// What is still missing (nothing once stored as paid) and the band of days overdue: none when
-// nothing is missing, "a vencer" from the day itself on, then each band down to its first day.
-const BASE = `SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.data_vencimento BETWEEN $1 AND $2 AND ($3 = '' OR c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3)`;
+const base = (vencimento: string) =>
+  `SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${vencimento} BETWEEN $1 AND $2 AND ($3 = '' OR c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3)`;
 
 const COLUNAS = 'id, venda_id, numero, valor, data_vencimento, data_pagamento, status, pago, cliente, cliente_id, meio_pagamento, total';
 
+// What is still missing (nothing once stored as paid) and the band of days overdue: none when
+// nothing is missing, "a vencer" from the day itself on, then each band down to its first day.
 const FALTA = `CASE WHEN status = 'pago' THEN 0 ELSE valor - pago END`;
 
 const FAIXA = `CASE WHEN ${FALTA} <= ${EPSILON} THEN NULL ${LIMITES.map(
@@ -37,7 +38,13 @@ const FAIXA = `CASE WHEN ${FALTA} <= ${EPSILON} THEN NULL ${LIMITES.map(
 // situation the rows show: overdue before partly paid, partly paid before due.
 const SITUACAO = `($4 = '' OR ($4 = 'aberto' AND status = 'pendente') OR ($4 = 'pago' AND status = 'pago') OR ($4 = 'vencida' AND status = 'pendente' AND data_vencimento < $5) OR ($4 = 'parcial' AND status = 'pendente' AND pago > ${EPSILON}) OR ($4 = 'pendente' AND status = 'pendente' AND data_vencimento >= $5 AND pago <= ${EPSILON}))`;
 
-const FILTRADAS = `SELECT * FROM (SELECT *, ${FAIXA} AS faixa_atraso FROM (${BASE}) WHERE ${SITUACAO}) WHERE $6 = '' OR faixa_atraso = $6`;
+const filtradas = (vencimento: string) =>
+  `SELECT * FROM (SELECT *, ${FAIXA} AS faixa_atraso FROM (${base(vencimento)}) WHERE ${SITUACAO}) WHERE $6 = '' OR faixa_atraso = $6`;
+const FILTRADAS = filtradas('p.data_vencimento');
+// Deep in the list the due-date index would be walked row by row over every installment
+// before the page, paid ones included; reading the table whole and sorting it is faster there.
+const FILTRADAS_SEM_INDICE = filtradas('+p.data_vencimento');
+const FUNDO = 20 * LINHAS_POR_PAGINA;
 
 // The sums need neither client nor sale: the search asks for them only when there is one. The
 // due-date index is left aside, since over years it would visit most of the table a row at a
@@ -73,7 +80,7 @@ export function listarParcelasFiltradas(
   if (!faixa) return consulta<ParcelaRelatorio>(`${todas} ${ORDEM}`, valores(filtros, dia, banda));
   const n = 7 + LIMITES.length;
   return consulta<ParcelaRelatorio>(
-    `${todas} WHERE id IN (SELECT id FROM (${FILTRADAS}) ${ORDEM} LIMIT $${n} OFFSET $${n + 1}) ${ORDEM}`,
+    `${todas} WHERE id IN (SELECT id FROM (${faixa.inicio < FUNDO ? FILTRADAS : FILTRADAS_SEM_INDICE}) ${ORDEM} LIMIT $${n} OFFSET $${n + 1}) ${ORDEM}`,
     [...valores(filtros, dia, banda), faixa.fim - faixa.inicio, faixa.inicio],
   );
 }
