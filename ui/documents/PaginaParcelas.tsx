@@ -7,7 +7,7 @@ import { Campo } from '../frame/Campo';
 import { Indicador } from '../frame/Indicador';
 import { SeloSituacao } from '../frame/SeloSituacao';
 import { useInterface } from '../frame/servicos';
-import { abrirFonte, type FontePaginada } from '../frame/fontePaginada';
+import { abrirLista, type ListaPaginada } from '../frame/fontePaginada';
 import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { DialogoReceberParcela } from '../sales/DialogoReceberParcela';
@@ -43,7 +43,7 @@ export function PaginaParcelas() {
   const [periodo, setPeriodo] = useState<Periodo>(TODO_O_PERIODO);
   const [filtro, setFiltro] = useState<FiltroSituacao>('aberto');
   const [busca, setBusca] = useState('');
-  const [lista, setLista] = useState<{ grupos: GrupoParcelas[]; fonte: FontePaginada<ParcelaRelatorio> }>();
+  const [lista, setLista] = useState<ListaPaginada<ParcelaRelatorio, GrupoParcelas[]>>();
   const [faixa, setFaixa] = useState<FaixaAtraso>();
   const [recebendo, setRecebendo] = useState<ParcelaRelatorio>();
   const { inicio, fim } = periodo;
@@ -61,15 +61,12 @@ export function PaginaParcelas() {
   const carregar = useCallback(async () => {
     const leitura = ++ultimaLeitura.current;
     const filtros = { periodo: { inicio, fim }, busca, situacao: filtro };
-    const grupos = agruparParcelas(filtros, dia);
-    const [lidos, fonte] = await Promise.all([
-      grupos,
-      abrirFonte(
-        grupos.then((g) => totaisDosGrupos(g, faixa).quantidade),
-        (trecho) => listarParcelasFiltradas(filtros, dia, faixa, trecho),
-      ),
-    ]);
-    if (leitura === ultimaLeitura.current) setLista({ grupos: lidos, fonte });
+    const lida = await abrirLista(
+      agruparParcelas(filtros, dia),
+      (grupos) => totaisDosGrupos(grupos, faixa).quantidade,
+      (trecho) => listarParcelasFiltradas(filtros, dia, faixa, trecho),
+    );
+    if (leitura === ultimaLeitura.current) setLista(lida);
   }, [inicio, fim, busca, filtro, dia, faixa]);
 
   useEffect(() => {
@@ -77,7 +74,7 @@ export function PaginaParcelas() {
     return () => window.clearTimeout(espera);
   }, [carregar]);
 
-  const { quantidade, totais } = totaisDosGrupos(lista?.grupos ?? [], faixa);
+  const { quantidade, totais } = totaisDosGrupos(lista?.resumo ?? [], faixa);
   const janela = useJanelaPaginada(lista?.fonte);
 
   const exportar = () =>
@@ -133,7 +130,7 @@ export function PaginaParcelas() {
           />
         </div>
 
-        <FaixasAtraso totais={faixasDosGrupos(lista?.grupos ?? [])} escolhida={faixa} aoEscolher={setFaixa} />
+        <FaixasAtraso totais={faixasDosGrupos(lista?.resumo ?? [])} escolhida={faixa} aoEscolher={setFaixa} />
 
         <div className="cartao overflow-hidden">
           {quantidade === 0 ? (

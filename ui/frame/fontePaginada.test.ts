@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { abrirFonte, LINHAS_POR_PAGINA, PaginasLidas, type Faixa, type FontePaginada } from './fontePaginada';
+import { abrirLista, LINHAS_POR_PAGINA, PaginasLidas, type Faixa, type FontePaginada } from './fontePaginada';
 
 const N = LINHAS_POR_PAGINA;
 
@@ -16,12 +16,14 @@ function lista(quantidade: number) {
 }
 
 describe('pages of a long list', () => {
-  it('opens with the count and the first page read together', async () => {
+  it('opens with the heading and the first page read together, the count taken from the heading', async () => {
     const { fonte, pedidos } = lista(1000);
-    const aberta = abrirFonte(Promise.resolve(1000), fonte.ler);
+    const aberta = abrirLista(Promise.resolve({ todos: 1200, mostrados: 1000 }), (r) => r.mostrados, fonte.ler);
     expect(pedidos.map((p) => p.faixa)).toEqual([{ inicio: 0, fim: N }]);
     pedidos[0].responder();
-    expect(await aberta).toMatchObject({ quantidade: 1000, primeiras: fonte.primeiras });
+    const { resumo, fonte: aberto } = await aberta;
+    expect(resumo).toEqual({ todos: 1200, mostrados: 1000 });
+    expect(aberto).toMatchObject({ quantidade: 1000, primeiras: fonte.primeiras });
   });
 
   it('asks once for each page under a window, waits for a page already asked for, and never asks for the first', async () => {

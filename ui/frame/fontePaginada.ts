@@ -20,13 +20,23 @@ export interface FontePaginada<T> {
   ler(faixa: Faixa): Promise<T[]>;
 }
 
-/** Reads the count and the first page together, so a list opens in one round of queries. */
-export async function abrirFonte<T>(
-  quantidade: Promise<number>,
+/** A list's heading (its counts and sums) with its rows, read a page at a time. */
+export interface ListaPaginada<T, R> {
+  resumo: R;
+  fonte: FontePaginada<T>;
+}
+
+/**
+ * Reads a list's heading and its first page together, so it is drawn after one round of
+ * queries; `quantos` tells from the heading how many rows the table has.
+ */
+export async function abrirLista<T, R>(
+  resumo: Promise<R>,
+  quantos: (resumo: R) => number,
   ler: (faixa: Faixa) => Promise<T[]>,
-): Promise<FontePaginada<T>> {
-  const [n, primeiras] = await Promise.all([quantidade, ler({ inicio: 0, fim: LINHAS_POR_PAGINA })]);
-  return { quantidade: n, primeiras, ler };
+): Promise<ListaPaginada<T, R>> {
+  const [lido, primeiras] = await Promise.all([resumo, ler({ inicio: 0, fim: LINHAS_POR_PAGINA })]);
+  return { resumo: lido, fonte: { quantidade: quantos(lido), primeiras, ler } };
 }
 
 /** The part of a list held in memory: the pages read so far and the ones on their way. */

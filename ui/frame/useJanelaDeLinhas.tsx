@@ -4,7 +4,7 @@ import { LINHAS_POR_PAGINA, PaginasLidas, type Faixa, type FontePaginada } from 
 /** Up to this many rows a table draws them all. */
 export const LINHAS_SEM_JANELA = LINHAS_POR_PAGINA;
 /** Rows drawn beyond each edge of the view, so a quick scroll never shows a blank. */
-const MARGEM = 20;
+const MARGEM = 30;
 const ALTURA_PADRAO = 49;
 
 export interface JanelaDeLinhas<T> {

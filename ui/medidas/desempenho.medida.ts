@@ -15,8 +15,8 @@ import { lerParcelasAVencer, lerParcelasVencidas, lerResumoDoMes } from '../sale
 import { parcelasAbertasDoCliente, recebimentosDaVenda, recebimentosDoCliente } from '../sales/recebimentos';
 import { listarVendas, resumirVendas } from '../sales/vendas';
 import { listarClientes, opcoesDeCliente, resumirClientes } from '../screens/clientes';
-import { listarDespesas, sugestoesFornecedor, sugestoesItensDespesa } from '../screens/despesas';
-import { listarOrcamentos } from '../screens/orcamentos';
+import { listarDespesas, resumirDespesas, sugestoesFornecedor, sugestoesItensDespesa } from '../screens/despesas';
+import { contarOrcamentos, listarOrcamentos } from '../screens/orcamentos';
 import { sugestoesDescricao } from '../screens/sugestoesDescricao';
 import { agruparParcelas, listarParcelasFiltradas } from '../documents/parcelasFiltradas';
 import { LINHAS_POR_PAGINA } from '../frame/fontePaginada';
@@ -145,8 +145,12 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
     ['cliente: recebimentos', () => recebimentosDoCliente(cliente)],
     ['venda: parcelas', () => lerParcelas(venda)],
     ['venda: recebimentos', () => recebimentosDaVenda(venda)],
-    ['orçamentos: lista', () => listarOrcamentos('', '', dia)],
-    ['despesas: lista', () => listarDespesas('', '', '')],
+    ['orçamentos: contagem', () => contarOrcamentos('', '', dia)],
+    ['orçamentos: primeira página', () => listarOrcamentos('', '', dia, PRIMEIRA)],
+    ['orçamentos: página do meio', () => listarOrcamentos('', '', dia, pagina(10000))],
+    ['despesas: cabeçalho', () => resumirDespesas('', '', '')],
+    ['despesas: primeira página', () => listarDespesas('', '', '', PRIMEIRA)],
+    ['despesas: página do meio', () => listarDespesas('', '', '', pagina(15000))],
     ['despesas: fornecedores', () => sugestoesFornecedor()],
     ['despesas: itens', () => sugestoesItensDespesa()],
     ['itens: sugestões', () => sugestoesDescricao()],

@@ -10,7 +10,7 @@ import { BotaoExtrato } from '../documents/BotaoExtrato';
 import { BotaoCobrar } from '../sales/BotaoCobrar';
 import { DialogoReceberCliente } from '../sales/DialogoReceberCliente';
 import { EPSILON } from '../sales/parcelas';
-import { abrirFonte, type FontePaginada } from '../frame/fontePaginada';
+import { abrirLista, type ListaPaginada } from '../frame/fontePaginada';
 import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import {
   documentosDoCliente,
@@ -30,7 +30,7 @@ export function PaginaClientes() {
   const { navegar, confirmar, tentar, avisar } = useInterface();
   const [busca, setBusca] = useState('');
   const [soEmAberto, setSoEmAberto] = useState(false);
-  const [lista, setLista] = useState<{ resumo: ResumoClientes; fonte: FontePaginada<LinhaCliente> }>();
+  const [lista, setLista] = useState<ListaPaginada<LinhaCliente, ResumoClientes>>();
   const [editando, setEditando] = useState<LinhaCliente | 'novo'>();
   const [recebendo, setRecebendo] = useState<LinhaCliente>();
   // Queries are numbered as they start; an answer that arrives after a later
@@ -42,12 +42,12 @@ export function PaginaClientes() {
       const vez = ++ultimaConsulta.current;
       try {
         const dia = hoje();
-        const resumo = resumirClientes(texto, dia, soEmAberto);
-        const [lido, fonte] = await Promise.all([
-          resumo,
-          abrirFonte(resumo.then((r) => r.mostrados), (faixa) => listarClientes(texto, dia, soEmAberto, faixa)),
-        ]);
-        if (vez === ultimaConsulta.current) setLista({ resumo: lido, fonte });
+        const lida = await abrirLista(
+          resumirClientes(texto, dia, soEmAberto),
+          (r) => r.mostrados,
+          (faixa) => listarClientes(texto, dia, soEmAberto, faixa),
+        );
+        if (vez === ultimaConsulta.current) setLista(lida);
       } catch (erro) {
         relatarNaoTratado(erro, avisar);
       }

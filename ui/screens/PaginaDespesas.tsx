@@ -9,10 +9,11 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import { relatarNaoTratado } from '../frame/relatarNaoTratado';
 import { useInterface } from '../frame/servicos';
-import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
+import { abrirLista } from '../frame/fontePaginada';
+import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { BotaoLinha } from './BotaoLinha';
-import { excluirDespesa, listarDespesas } from './despesas';
+import { excluirDespesa, listarDespesas, resumirDespesas } from './despesas';
 import { useListaAtrasada } from './useListaAtrasada';
 
 /** Expenses newest first with their total; print, edit or delete one. */
@@ -21,8 +22,17 @@ export function PaginaDespesas() {
   const [busca, setBusca] = useState('');
   const [de, setDe] = useState('');
   const [ate, setAte] = useState('');
-  const { linhas, recarregar } = useListaAtrasada(() => listarDespesas(busca, de, ate), [busca, de, ate]);
-  const janela = useJanelaDeLinhas(linhas ?? []);
+  const { lista, recarregar } = useListaAtrasada(
+    () =>
+      abrirLista(
+        resumirDespesas(busca, de, ate),
+        (r) => r.quantidade,
+        (faixa) => listarDespesas(busca, de, ate, faixa),
+      ),
+    [busca, de, ate],
+  );
+  const janela = useJanelaPaginada(lista?.fonte);
+  const resumo = lista?.resumo;
 
   const nova = () => navegar({ pagina: 'despesa-form' });
 
@@ -38,13 +48,11 @@ export function PaginaDespesas() {
     await recarregar();
   };
 
-  const soma = linhas?.reduce((total, linha) => total + linha.total, 0) ?? 0;
-
   return (
     <>
       <Cabecalho
         titulo="Despesas"
-        subtitulo={linhas && `${linhas.length} lançamento(s) · ${formatarMoeda(soma)}`}
+        subtitulo={resumo && `${resumo.quantidade} lançamento(s) · ${formatarMoeda(resumo.total)}`}
         acoes={
           <button type="button" className="btn-primario" onClick={nova}>
             <Plus size={16} /> Nova despesa
@@ -61,9 +69,9 @@ export function PaginaDespesas() {
             <input type="date" className="campo" value={ate} onChange={(evento) => setAte(evento.target.value)} />
           </Campo>
         </div>
-        {linhas && (
+        {resumo && (
           <div className="cartao overflow-hidden">
-            {linhas.length === 0 ? (
+            {resumo.quantidade === 0 ? (
               <Vazio icone={Receipt} texto="Nenhuma despesa encontrada.">
                 <button type="button" className="btn-primario" onClick={nova}>
                   <Plus size={16} /> Lançar despesa

@@ -8,11 +8,13 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import { relatarNaoTratado } from '../frame/relatarNaoTratado';
 import { useInterface } from '../frame/servicos';
-import { useJanelaDeLinhas } from '../frame/useJanelaDeLinhas';
+import { abrirLista } from '../frame/fontePaginada';
+import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import { BotaoLinha } from './BotaoLinha';
 import {
   excluirOrcamento,
+  contarOrcamentos,
   listarOrcamentos,
   validadeDoOrcamento,
   type FiltroSituacao,
@@ -33,8 +35,16 @@ export function PaginaOrcamentos() {
   const [busca, setBusca] = useState('');
   const [filtro, setFiltro] = useState<FiltroSituacao>('');
   // Expiry is judged on the day the list is read, not the day the page opened.
-  const { linhas, recarregar } = useListaAtrasada(() => listarOrcamentos(busca, filtro, hoje()), [busca, filtro]);
-  const janela = useJanelaDeLinhas(linhas ?? []);
+  const { lista, recarregar } = useListaAtrasada(() => {
+    const dia = hoje();
+    return abrirLista(
+      contarOrcamentos(busca, filtro, dia),
+      (quantidade) => quantidade,
+      (faixa) => listarOrcamentos(busca, filtro, dia, faixa),
+    );
+  }, [busca, filtro]);
+  const janela = useJanelaPaginada(lista?.fonte);
+  const quantidade = lista?.resumo;
 
   const novo = () => navegar({ pagina: 'orcamento-form' });
 
@@ -54,7 +64,7 @@ export function PaginaOrcamentos() {
     <>
       <Cabecalho
         titulo="Orçamentos"
-        subtitulo={linhas && `${linhas.length} orçamento(s)`}
+        subtitulo={quantidade === undefined ? undefined : `${quantidade} orçamento(s)`}
         acoes={
           <button type="button" className="btn-primario" onClick={novo}>
             <Plus size={16} /> Novo orçamento
@@ -78,9 +88,9 @@ export function PaginaOrcamentos() {
             </select>
           </Campo>
         </div>
-        {linhas && (
+        {quantidade !== undefined && (
           <div className="cartao overflow-hidden">
-            {linhas.length === 0 ? (
+            {quantidade === 0 ? (
               <Vazio icone={FileText} texto="Nenhum orçamento encontrado.">
                 <button type="button" className="btn-primario" onClick={novo}>
                   <Plus size={16} /> Criar orçamento

@@ -9,7 +9,7 @@ import { Cabecalho } from '../frame/Cabecalho';
 import { Campo } from '../frame/Campo';
 import type { PropsTela } from '../frame/rotas';
 import { useInterface } from '../frame/servicos';
-import { abrirFonte, type FontePaginada } from '../frame/fontePaginada';
+import { abrirLista, type ListaPaginada } from '../frame/fontePaginada';
 import { useJanelaPaginada } from '../frame/useJanelaDeLinhas';
 import { Vazio } from '../frame/Vazio';
 import {
@@ -35,7 +35,7 @@ export function PaginaVendas({ rota }: PropsTela) {
   const [de, setDe] = useState('');
   const [ate, setAte] = useState('');
   const [situacao, setSituacao] = useState<FiltroSituacao>('');
-  const [lista, setLista] = useState<{ resumo: ResumoVendas; fonte: FontePaginada<LinhaVenda> }>();
+  const [lista, setLista] = useState<ListaPaginada<LinhaVenda, ResumoVendas>>();
   const [nomeCliente, setNomeCliente] = useState('');
   // Answers may come back out of order; only the latest request's rows are shown.
   const ultimoPedido = useRef(0);
@@ -45,10 +45,9 @@ export function PaginaVendas({ rota }: PropsTela) {
     const espera = window.setTimeout(() => {
       const filtros = { busca, de, ate, clienteId, situacao };
       const dia = hoje();
-      const resumo = resumirVendas(filtros, dia);
-      void Promise.all([resumo, abrirFonte(resumo.then((r) => r.quantidade), (faixa) => listarVendas(filtros, dia, faixa))]).then(
-        ([resumo, fonte]) => {
-          if (pedido === ultimoPedido.current) setLista({ resumo, fonte });
+      void abrirLista(resumirVendas(filtros, dia), (r) => r.quantidade, (faixa) => listarVendas(filtros, dia, faixa)).then(
+        (lida) => {
+          if (pedido === ultimoPedido.current) setLista(lida);
         },
       );
     }, ESPERA_MS);

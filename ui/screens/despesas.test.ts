@@ -3,7 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { consulta, executar, lerDespesa, lerItens } from '../data/banco';
 import type { Item } from '../data/tipos';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
-import { excluirDespesa, listarDespesas, salvarDespesa, sugestoesFornecedor, sugestoesItensDespesa } from './despesas';
+import { excluirDespesa, listarDespesas, resumirDespesas, salvarDespesa, sugestoesFornecedor, sugestoesItensDespesa } from './despesas';
 import { salvarOrcamento } from './orcamentos';
 import { sugestoesDescricao } from './sugestoesDescricao';
 
@@ -146,5 +146,17 @@ describe('expense list', () => {
     ['papelaria', '2024-05-01', '', [1]],
   ])('searching %j from %j to %j lists %j', async (busca, de, ate, esperados) => {
     expect(await numeros(busca, de, ate)).toEqual(esperados);
+  });
+
+  it('the heading counts and sums what the list holds, and a run of the list keeps its order', async () => {
+    for (const [busca, de, ate] of [['', '', ''], ['papelaria', '', ''], ['', '2024-05-12', '']]) {
+      const todas = await listarDespesas(busca, de, ate);
+      const resumo = await resumirDespesas(busca, de, ate);
+      expect(resumo.quantidade).toBe(todas.length);
+      expect(resumo.total).toBeCloseTo(todas.reduce((soma, d) => soma + d.total, 0), 9);
+    }
+    const partes: number[] = [];
+    for (let inicio = 0; inicio < 6; inicio += 4) partes.push(...(await listarDespesas('', '', '', { inicio, fim: inicio + 4 })).map((d) => d.id));
+    expect(partes).toEqual([6, 4, 3, 2, 1, 5]);
   });
 });

@@ -1,19 +1,38 @@
 // Records of expenses, shared by the expenses list and the expense form.
 
-import { consulta, gravarItens, transacao } from '../data/banco';
+import { consulta, gravarItens, primeiro, transacao } from '../data/banco';
+import type { Faixa } from '../frame/fontePaginada';
 import type { Despesa, Item } from '../data/tipos';
 import { totalDosItens } from './totalDosItens';
+
+const SQL_LISTA =
+  "SELECT * FROM despesas d WHERE ($1 = '' OR d.fornecedor LIKE '%' || $1 || '%' OR d.observacao LIKE '%' || $1 || '%' OR EXISTS (SELECT 1 FROM itens_despesa i WHERE i.despesa_id = d.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR d.data >= $2) AND ($3 = '' OR d.data <= $3)";
 
 /**
  * Expenses whose supplier, observation or item contains `busca` (LIKE: case ignored
  * for A to Z only, % and _ act as wildcards; the number is not searched), dated
- * from `de` to `ate` inclusive (an empty bound is open), newest first.
+ * from `de` to `ate` inclusive (an empty bound is open), newest first; a run of them
+ * when `faixa` is given.
  */
-export function listarDespesas(busca: string, de: string, ate: string): Promise<Despesa[]> {
-  return consulta<Despesa>(
-    "SELECT * FROM despesas d WHERE ($1 = '' OR d.fornecedor LIKE '%' || $1 || '%' OR d.observacao LIKE '%' || $1 || '%' OR EXISTS (SELECT 1 FROM itens_despesa i WHERE i.despesa_id = d.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR d.data >= $2) AND ($3 = '' OR d.data <= $3) ORDER BY d.data DESC, d.id DESC",
+export function listarDespesas(busca: string, de: string, ate: string, faixa?: Faixa): Promise<Despesa[]> {
+  const ordem = `${SQL_LISTA} ORDER BY d.data DESC, d.id DESC`;
+  const valores = [busca.trim(), de, ate];
+  if (!faixa) return consulta<Despesa>(ordem, valores);
+  return consulta<Despesa>(`${ordem} LIMIT $4 OFFSET $5`, [...valores, faixa.fim - faixa.inicio, faixa.inicio]);
+}
+
+/** The expenses list's heading: how many expenses pass the filters and what they add up to. */
+export interface ResumoDespesas {
+  quantidade: number;
+  total: number;
+}
+
+export async function resumirDespesas(busca: string, de: string, ate: string): Promise<ResumoDespesas> {
+  const linha = await primeiro<ResumoDespesas>(
+    `SELECT COUNT(*) AS quantidade, COALESCE(SUM(total), 0) AS total FROM (${SQL_LISTA})`,
     [busca.trim(), de, ate],
   );
+  return linha ?? { quantidade: 0, total: 0 };
 }
 
 /** Suppliers used before, exactly as stored, in the database's binary text order. */

@@ -6,6 +6,7 @@ import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import {
   diasDeValidade,
   excluirOrcamento,
+  contarOrcamentos,
   listarOrcamentos,
   salvarOrcamento,
   situacaoOrcamento,
@@ -222,5 +223,17 @@ describe('quote list', () => {
     expect(await numeros('7', 'vencido', '2024-05-17')).toEqual([7]);
     const [primeira] = await listarOrcamentos('', '', '2024-05-26');
     expect(primeira).toMatchObject({ id: 11, cliente: 'Ana Souza', situacao: 'vencido', total: 10 });
+  });
+
+  it('counts what it lists, and reads a run of the list in its order', async () => {
+    for (const filtro of ['', 'aberto', 'vencido'] as const) {
+      expect(await contarOrcamentos('', filtro, '2024-05-17')).toBe((await numeros('', filtro, '2024-05-17')).length);
+    }
+    expect(await contarOrcamentos('ana', '', '2024-05-16')).toBe(6);
+    const partes: number[] = [];
+    for (let inicio = 0; inicio < TODOS.length; inicio += 5) {
+      partes.push(...(await listarOrcamentos('', '', '2024-05-16', { inicio, fim: inicio + 5 })).map((linha) => linha.id));
+    }
+    expect(partes).toEqual(TODOS);
   });
 });

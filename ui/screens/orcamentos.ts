@@ -1,8 +1,9 @@
 // Rules and records of quotes, shared by the quotes list and the quote form.
 
-import { consulta, gravarItens, transacao } from '../data/banco';
+import { consulta, gravarItens, primeiro, transacao } from '../data/banco';
 import { somarDias } from '../data/formatos';
 import type { Item, Orcamento } from '../data/tipos';
+import type { Faixa } from '../frame/fontePaginada';
 import { totalDosItens } from './totalDosItens';
 
 export type SituacaoOrcamento = 'aberto' | 'vencido' | 'convertido';
@@ -36,19 +37,39 @@ export interface LinhaOrcamento extends Orcamento {
   situacao: SituacaoOrcamento;
 }
 
+// The quotes whose client name or item holds `$1`, or whose number it is, in the situation
+// `$2` on the day `$3`; the same rule as `situacaoOrcamento`, so the database can count and
+// page them.
+const SQL_LISTA =
+  "SELECT * FROM (SELECT o.*, c.nome AS cliente, CASE WHEN o.venda_id IS NOT NULL THEN 'convertido' WHEN COALESCE(date(o.data_orcamento, '+' || o.validade_dias || ' days'), '') < $3 THEN 'vencido' ELSE 'aberto' END AS situacao_no_dia FROM orcamentos o JOIN clientes c ON c.id = o.cliente_id WHERE $1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(o.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_orcamento i WHERE i.orcamento_id = o.id AND i.descricao LIKE '%' || $1 || '%')) WHERE $2 = '' OR situacao_no_dia = $2";
+
 /**
  * Quotes whose client name or item contains `busca` (LIKE: case ignored for A to Z
  * only, % and _ act as wildcards) or whose number is exactly `busca`, newest first,
- * kept when they pass `filtro` on `hoje`.
+ * kept when they pass `filtro` on `hoje`; a run of them when `faixa` is given.
  */
-export async function listarOrcamentos(busca: string, filtro: FiltroSituacao, hoje: string): Promise<LinhaOrcamento[]> {
-  const linhas = await consulta<Orcamento>(
-    "SELECT o.*, c.nome AS cliente FROM orcamentos o JOIN clientes c ON c.id = o.cliente_id WHERE $1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(o.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_orcamento i WHERE i.orcamento_id = o.id AND i.descricao LIKE '%' || $1 || '%') ORDER BY o.data_orcamento DESC, o.id DESC",
-    [busca.trim()],
-  );
-  return linhas
-    .map((linha) => ({ ...linha, situacao: situacaoOrcamento(linha, hoje) }))
-    .filter((linha) => filtro === '' || linha.situacao === filtro);
+export async function listarOrcamentos(
+  busca: string,
+  filtro: FiltroSituacao,
+  hoje: string,
+  faixa?: Faixa,
+): Promise<LinhaOrcamento[]> {
+  const ordem = `SELECT id, cliente_id, data_orcamento, validade_dias, total, observacao, venda_id, criado_em, cliente FROM (${SQL_LISTA}) ORDER BY data_orcamento DESC, id DESC`;
+  const valores = [busca.trim(), filtro, hoje];
+  const linhas = await (faixa
+    ? consulta<Orcamento>(`${ordem} LIMIT $4 OFFSET $5`, [...valores, faixa.fim - faixa.inicio, faixa.inicio])
+    : consulta<Orcamento>(ordem, valores));
+  return linhas.map((linha) => ({ ...linha, situacao: situacaoOrcamento(linha, hoje) }));
+}
+
+/** How many quotes pass the search and the filter on `hoje`. */
+export async function contarOrcamentos(busca: string, filtro: FiltroSituacao, hoje: string): Promise<number> {
+  const linha = await primeiro<{ quantidade: number }>(`SELECT COUNT(*) AS quantidade FROM (${SQL_LISTA})`, [
+    busca.trim(),
+    filtro,
+    hoje,
+  ]);
+  return linha?.quantidade ?? 0;
 }
 
 export interface DadosOrcamento {

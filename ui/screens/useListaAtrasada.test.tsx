@@ -29,7 +29,7 @@ function leiturasControladas() {
 
 function Lista({ ler }: { ler: (filtro: string) => Promise<string[]> }) {
   const [filtro, setFiltro] = useState('');
-  const { linhas, recarregar } = useListaAtrasada(() => ler(filtro), [filtro]);
+  const { lista: linhas, recarregar } = useListaAtrasada(() => ler(filtro), [filtro]);
   return (
     <>
       <input aria-label="filtro" value={filtro} onChange={(evento) => setFiltro(evento.target.value)} />

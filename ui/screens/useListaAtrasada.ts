@@ -12,11 +12,11 @@ export const ESPERA_LISTA = 120;
  * A failed read goes to the catcher of unhandled errors.
  */
 export function useListaAtrasada<T>(
-  ler: () => Promise<T[]>,
+  ler: () => Promise<T>,
   filtros: readonly unknown[],
-): { linhas: T[] | undefined; recarregar: () => Promise<void> } {
+): { lista: T | undefined; recarregar: () => Promise<void> } {
   const { avisar } = useInterface();
-  const [linhas, setLinhas] = useState<T[]>();
+  const [lista, setLista] = useState<T>();
   const leitura = useRef(ler);
   const vez = useRef(0);
 
@@ -27,8 +27,8 @@ export function useListaAtrasada<T>(
   const recarregar = useCallback(async () => {
     const minha = ++vez.current;
     try {
-      const lidas = await leitura.current();
-      if (minha === vez.current) setLinhas(lidas);
+      const lida = await leitura.current();
+      if (minha === vez.current) setLista(lida);
     } catch (erro) {
       relatarNaoTratado(erro, avisar);
     }
@@ -40,5 +40,5 @@ export function useListaAtrasada<T>(
     // The filters are the reasons to read again; the reader itself changes on every draw.
   }, [recarregar, ...filtros]);
 
-  return { linhas, recarregar };
+  return { lista, recarregar };
 }
