@@ -394,8 +394,8 @@ describe('the footer text limit', () => {
     ['one character over the limit', false],
     ['signs wider than any letter, within the length', false],
     ['long words that each take a line of their own', false],
-  ] as const)('%s: fits %s', (caso, cabe) => {
-    expect(rodapeCabe(casos[caso])).toBe(cabe);
+  ] as const)('%s: fits %s', async (caso, cabe) => {
+    expect(await rodapeCabe(casos[caso])).toBe(cabe);
   });
 
   // The documents themselves, read back: what the limit lets through stays on the paper in

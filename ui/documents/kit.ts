@@ -375,8 +375,9 @@ function fonteRodape(doc: jsPDF): void {
 }
 
 /** The footer text fits the length limit and, as the documents wrap it, the three lines there is room for. */
-export function rodapeCabe(texto: string): boolean {
+export async function rodapeCabe(texto: string): Promise<boolean> {
   if (texto.length > LIMITE_RODAPE) return false;
+  await carregarPdf();
   const doc = novoDocumento();
   fonteRodape(doc);
   return quebrarLinhas(doc, texto, LARGURA_RODAPE).length <= LINHAS_RODAPE;

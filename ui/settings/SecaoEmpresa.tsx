@@ -28,7 +28,7 @@ export function SecaoEmpresa() {
       return;
     }
     // Also a longer text kept from before the limit, or one of unusually wide letters.
-    if (!rodapeCabe(empresa.rodape)) {
+    if (!(await rodapeCabe(empresa.rodape))) {
       avisar(`O rodapé dos documentos não cabe em ${LINHAS_RODAPE} linhas. Encurte o texto.`, 'erro');
       return;
     }
