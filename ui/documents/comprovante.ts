@@ -22,7 +22,6 @@ import {
   linhasDoCliente,
   linhaTotal,
   MARGEM,
-  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -105,8 +104,7 @@ export async function gerarComprovante(recebimentoId: number): Promise<Documento
   const devido = arredondar(saldo?.devido ?? 0);
   const valor = formatarMoeda(recebimento.valor);
 
-  await carregarPdf();
-  const doc = novoDocumento();
+  const doc = await novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'COMPROVANTE', recebimento.id, recebimento.data);
   y = blocoPessoa(doc, y, 'Cliente', recebimento.cliente, linhasDoCliente(cliente));
   caixaDoValor(doc, y, recebimento);

@@ -7,7 +7,6 @@ import {
   blocoPessoa,
   cabecalhoDocumento,
   linhaTotal,
-  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -19,8 +18,7 @@ export async function gerarDespesaPdf(despesaId: number): Promise<Documento> {
   const [empresa, despesa, itens] = await Promise.all([lerEmpresa(), lerDespesa(despesaId), lerItens('itens_despesa', despesaId)]);
   if (!empresa || !despesa) throw new Error('Despesa não encontrada.');
 
-  await carregarPdf();
-  const doc = novoDocumento();
+  const doc = await novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'DESPESA', despesa.id, despesa.data);
   y = blocoPessoa(doc, y, 'Fornecedor', despesa.fornecedor, []);
   y = tabelaItens(doc, y + 2, itens) + 7;

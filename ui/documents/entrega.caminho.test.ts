@@ -1,8 +1,5 @@
-import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { carregarPdf, novoDocumento } from './kit';
-
-// The PDF libraries are loaded on first use, as the program does before a document.
-beforeAll(() => carregarPdf());
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { novoDocumento } from './kit';
 
 const host = vi.hoisted(() => ({ pasta: '', gravados: [] as string[] }));
 
@@ -28,7 +25,7 @@ describe('salvarNaPasta', () => {
     ['C:\\Users\\Ana\\Documents\\Quintabel\\Recibos', 'C:\\Users\\Ana\\Documents\\Quintabel\\Recibos\\Recibo_000042_Ana.pdf'],
   ])('joins %j with its own separator', async (pasta, caminho) => {
     host.pasta = pasta;
-    const documento = { doc: novoDocumento(), arquivo: 'Recibo_000042_Ana.pdf', pasta: 'Recibos' as const, resumo: '' };
+    const documento = { doc: await novoDocumento(), arquivo: 'Recibo_000042_Ana.pdf', pasta: 'Recibos' as const, resumo: '' };
     expect(await salvarNaPasta(documento)).toBe(caminho);
     expect(host.gravados).toEqual([caminho]);
   });

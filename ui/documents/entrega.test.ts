@@ -9,12 +9,9 @@ import { gravarParcelas } from '../sales/recebimentos';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import type { Documento } from './documento';
 import { abrirDocumento, enviarWhatsApp, nomeDeArquivo, primeiroNome, salvarComo } from './entrega';
-import { carregarPdf, novoDocumento } from './kit';
+import { novoDocumento } from './kit';
 import { gerarRecibo } from './recibo';
 import { clienteDeTeste, empresaDeTeste } from './testes/dados';
-
-// The PDF libraries are loaded on first use, as the program does before a document.
-beforeAll(() => carregarPdf());
 
 describe('nomeDeArquivo and primeiroNome', () => {
   it.each([
@@ -51,8 +48,8 @@ describe('delivery through the host', () => {
     return readdirSync(pasta, { recursive: true, encoding: 'utf8' }).filter((nome) => nome.endsWith('.pdf'));
   }
 
-  function documento(cliente: Cliente | undefined, resumo = 'Olá Ana!\n— Padaria'): Documento {
-    return { doc: novoDocumento(), arquivo: 'Recibo_000001_Ana.pdf', pasta: 'Recibos', cliente, resumo };
+  async function documento(cliente: Cliente | undefined, resumo = 'Olá Ana!\n— Padaria'): Promise<Documento> {
+    return { doc: await novoDocumento(), arquivo: 'Recibo_000001_Ana.pdf', pasta: 'Recibos', cliente, resumo };
   }
 
   beforeAll(async () => {
@@ -99,7 +96,7 @@ describe('delivery through the host', () => {
     rmSync(pasta, { recursive: true });
     writeFileSync(pasta, 'um arquivo onde deveria estar a pasta');
     try {
-      const comprovante: Documento = { ...documento(clienteDeTeste({ whatsapp: '11987654321' })), pasta: 'Comprovantes' };
+      const comprovante: Documento = { ...(await documento(clienteDeTeste({ whatsapp: '11987654321' }))), pasta: 'Comprovantes' };
       await expect(abrirDocumento(comprovante)).rejects.toThrow();
       await expect(enviarWhatsApp(comprovante)).rejects.toThrow();
     } finally {
@@ -129,7 +126,7 @@ describe('delivery through the host', () => {
     ['a number with the country code', { whatsapp: '+55 11 98765-4321' }, '5511987654321'],
     ['no number', {}, ''],
   ])('enviarWhatsApp for a client with %s', async (_caso, contato, numero) => {
-    await enviarWhatsApp(documento(clienteDeTeste(contato)));
+    await enviarWhatsApp(await documento(clienteDeTeste(contato)));
     const chamadas = (await novasChamadas()) as { op: string; caminhos?: string[]; endereco?: string }[];
     expect(chamadas).toHaveLength(2);
     expect(chamadas[0].op).toBe('mostrar_na_pasta');

@@ -20,7 +20,6 @@ import {
   linhasDoCliente,
   linhaTotal,
   MARGEM,
-  carregarPdf,
   novoDocumento,
   rodapeDocumento,
 } from './kit';
@@ -80,8 +79,7 @@ export async function gerarExtrato(clienteId: number, dia: string = hoje()): Pro
   if (!empresa) throw new Error('Empresa não encontrada.');
   const { cliente } = extrato;
 
-  await carregarPdf();
-  const doc = novoDocumento();
+  const doc = await novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'EXTRATO', null, dia);
   y = blocoPessoa(doc, y, 'Cliente', cliente.nome, linhasDoCliente(cliente));
 

@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { jsPDF } from 'jspdf';
 import type { Item } from '../data/tipos';
 import {
@@ -15,7 +15,6 @@ import {
   linhasDoCliente,
   linhaTotal,
   MM_POR_PONTO,
-  carregarPdf,
   novoDocumento,
   rodapeCabe,
   rodapeDocumento,
@@ -24,9 +23,6 @@ import {
 import { achar, acharTodos, estiloDe, fontesUsadas, lerPdf, mesmaCor, textoDaPagina, type PdfLido } from './testes/leitorPdf';
 import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from './testes/dados';
 import { logoDeTeste } from './testes/png';
-
-// The PDF libraries are loaded on first use, as the program does before a document.
-beforeAll(() => carregarPdf());
 
 // Digits for toBeCloseTo: baselines must match within 0.05 mm; left and right ends within
 // 0.5 mm, as they carry the writer's rounding of glyph widths.
@@ -52,8 +48,8 @@ function tracosHorizontais(doc: jsPDF): () => number[] {
 }
 
 describe('cabecalhoDocumento', () => {
-  it('puts the company on the left, title, number and date right-aligned at 195, and returns 44', () => {
-    const doc = novoDocumento();
+  it('puts the company on the left, title, number and date right-aligned at 195, and returns 44', async () => {
+    const doc = await novoDocumento();
     expect(cabecalhoDocumento(doc, empresaDeTeste(), 'RECIBO', 42, '2024-03-05')).toBe(44);
     const pdf = lerPdf(doc);
 
@@ -90,16 +86,16 @@ describe('cabecalhoDocumento', () => {
     ['a logo', 41, logoDeTeste()],
     ['a logo that cannot be decoded', 15, 'data:image/png;base64,AAAAAAAA'],
     ['no logo', 15, ''],
-  ])('with %s starts the text column at %d', (_caso, coluna, logo) => {
-    const doc = novoDocumento();
+  ])('with %s starts the text column at %d', async (_caso, coluna, logo) => {
+    const doc = await novoDocumento();
     cabecalhoDocumento(doc, empresaDeTeste({ logo }), 'RECIBO', 1, '2024-03-05');
     const pdf = lerPdf(doc);
     expect(achar(pdf, 1, 'Padaria São João').x0).toBeCloseTo(coluna, NA_LARGURA);
     expect(achar(pdf, 1, 'CPF/CNPJ: 12.345.678/0001-90').x0).toBeCloseTo(coluna, NA_LARGURA);
   });
 
-  it('moves the detail lines below a company name that wraps', () => {
-    const doc = novoDocumento();
+  it('moves the detail lines below a company name that wraps', async () => {
+    const doc = await novoDocumento();
     const nome = 'Padaria e Confeitaria São João Batista dos Santos Reunidos Ltda';
     cabecalhoDocumento(doc, empresaDeTeste({ nome, logo: logoDeTeste() }), 'COMPROVANTE', 1, '2024-03-05');
     const pdf = lerPdf(doc);
@@ -115,9 +111,9 @@ describe('cabecalhoDocumento', () => {
     ['lines that do not wrap', {}, [22.5, 26.7, 26.7, 30.9], 38],
     ['an address wider than 115 mm', { ...ENDERECO_LONGO }, [22.5, 26.7, 30.15, 34.35], 41.45],
     ['a company name of three lines', { nome: NOME_TRES_LINHAS }, [33.05, 37.25, 37.25, 41.45], 48.55],
-  ])('with %s the detail lines and the rule move down as far as the wrapping pushes them', (_caso, mudancas, bases, regua) => {
+  ])('with %s the detail lines and the rule move down as far as the wrapping pushes them', async (_caso, mudancas, bases, regua) => {
     const empresa = empresaDeTeste(mudancas);
-    const doc = novoDocumento();
+    const doc = await novoDocumento();
     const tracos = tracosHorizontais(doc);
     const fim = cabecalhoDocumento(doc, empresa, 'ORÇAMENTO', 3, '2024-03-05');
     const pdf = lerPdf(doc);
@@ -132,8 +128,8 @@ describe('cabecalhoDocumento', () => {
   it.each([
     [7, 'Nº 000007'],
     [1234567, 'Nº 1234567'],
-  ])('number %d prints %s; absent lines take no room; an empty date prints —', (numero, texto) => {
-    const doc = novoDocumento();
+  ])('number %d prints %s; absent lines take no room; an empty date prints —', async (numero, texto) => {
+    const doc = await novoDocumento();
     const soTelefone = empresaDeTeste({ cpf_cnpj: '', rua: '', numero: '', bairro: '', cidade: '', estado: '', cep: '', email: '' });
     cabecalhoDocumento(doc, soTelefone, 'DESPESA', numero, '');
     const pdf = lerPdf(doc);
@@ -170,8 +166,8 @@ describe('linhasDoCliente and blocoPessoa', () => {
     expect(linhasDoCliente(cliente)).toEqual(linhas);
   });
 
-  it('draws label, name and the non-empty lines at their places and returns the block end', () => {
-    const doc = novoDocumento();
+  it('draws label, name and the non-empty lines at their places and returns the block end', async () => {
+    const doc = await novoDocumento();
     expect(blocoPessoa(doc, 44, 'Cliente', 'Oficina Três Irmãos', ['Linha A', '', 'Linha B'])).toBeCloseTo(44 + 12 + 8.4);
     expect(blocoPessoa(doc, 100, 'Fornecedor', 'Papelaria Central', [])).toBe(112);
     const pdf = lerPdf(doc);
@@ -187,8 +183,8 @@ describe('linhasDoCliente and blocoPessoa', () => {
     }
   });
 
-  it('moves the lines below a detail line wider than the page down, and the block end with them', () => {
-    const doc = novoDocumento();
+  it('moves the lines below a detail line wider than the page down, and the block end with them', async () => {
+    const doc = await novoDocumento();
     const longa = `${'Rodovia Governador Doutor Adhemar Pereira de Barros, Km 127 · '.repeat(3)}Campinas/SP`;
     const fim = blocoPessoa(doc, 44, 'Cliente', 'Oficina Três Irmãos', ['Linha A', longa, 'Linha B']);
     const pdf = lerPdf(doc);
@@ -198,8 +194,8 @@ describe('linhasDoCliente and blocoPessoa', () => {
     expect(fim).toBeCloseTo(44 + 12 + 3 * 4.2 + quebra, 2);
   });
 
-  it('wraps a name wider than the page and moves the lines below it', () => {
-    const doc = novoDocumento();
+  it('wraps a name wider than the page and moves the lines below it', async () => {
+    const doc = await novoDocumento();
     const nome = 'Associação Beneficente dos Moradores e Comerciantes Unidos do Bairro Jardim das Acácias';
     const fim = blocoPessoa(doc, 44, 'Cliente', nome, ['Linha A']);
     const pdf = lerPdf(doc);
@@ -213,8 +209,8 @@ describe('linhasDoCliente and blocoPessoa', () => {
 });
 
 describe('tabelaItens', () => {
-  it('prints quantities, descriptions and money in their columns and returns the bottom edge', () => {
-    const doc = novoDocumento();
+  it('prints quantities, descriptions and money in their columns and returns the bottom edge', async () => {
+    const doc = await novoDocumento();
     const longa = 'Pintura completa da fachada com massa corrida, duas demãos de selador e três de tinta acrílica fosca';
     const fim = tabelaItens(doc, 60, [item('Pão francês', 2, 0.75), item(longa, 1.5, 1234.5)]);
     const pdf = lerPdf(doc);
@@ -238,8 +234,8 @@ describe('tabelaItens', () => {
     expect(fim).toBeGreaterThan(Math.max(...descricao.map((palavra) => palavra.base)));
   });
 
-  it('continues a long table on the next page under a repeated head row', () => {
-    const doc = novoDocumento();
+  it('continues a long table on the next page under a repeated head row', async () => {
+    const doc = await novoDocumento();
     const itens = Array.from({ length: 40 }, (_, i) => item(`Produto ${i + 1}`));
     const fim = tabelaItens(doc, 120, itens);
     expect(doc.getNumberOfPages()).toBe(2);
@@ -260,8 +256,8 @@ describe('tabelaItens', () => {
     expect(achar(pdf, 2, 'Página 2 de 2').base).toBeCloseTo(287.5, NA_ALTURA);
   });
 
-  it('starts the whole table on the next page when not even its head row fits', () => {
-    const doc = novoDocumento();
+  it('starts the whole table on the next page when not even its head row fits', async () => {
+    const doc = await novoDocumento();
     const fim = tabelaItens(doc, 276, [item('Único')]);
     const pdf = lerPdf(doc);
     expect(acharTodos(pdf, 1, 'Qtd')).toHaveLength(0);
@@ -271,8 +267,8 @@ describe('tabelaItens', () => {
 });
 
 describe('total lines, observations, signature and footer', () => {
-  it('right-aligns label and value at 155 and 195 and advances by 7 or 5.5', () => {
-    const doc = novoDocumento();
+  it('right-aligns label and value at 155 and 195 and advances by 7 or 5.5', async () => {
+    const doc = await novoDocumento();
     expect(linhaTotal(doc, 100, 'Total', 'R$\u00a01.234,50', true)).toBe(107);
     expect(linhaTotal(doc, 107, 'Pagamento', 'À vista · Pix')).toBe(112.5);
     const pdf = lerPdf(doc);
@@ -288,8 +284,8 @@ describe('total lines, observations, signature and footer', () => {
     }
   });
 
-  it('moves a label left of a value too wide for its 40 mm', () => {
-    const doc = novoDocumento();
+  it('moves a label left of a value too wide for its 40 mm', async () => {
+    const doc = await novoDocumento();
     linhaTotal(doc, 100, 'Pagamento', 'Parcelado (12x) · Cartão de crédito');
     const pdf = lerPdf(doc);
     const valor = achar(pdf, 1, 'Parcelado (12x) · Cartão de crédito');
@@ -297,8 +293,8 @@ describe('total lines, observations, signature and footer', () => {
     expect(achar(pdf, 1, 'Pagamento').x1).toBeLessThan(valor.x0 - 2);
   });
 
-  it('draws nothing for blank observations and the heading with the lines otherwise', () => {
-    const doc = novoDocumento();
+  it('draws nothing for blank observations and the heading with the lines otherwise', async () => {
+    const doc = await novoDocumento();
     expect(blocoObservacoes(doc, 100, '  \n \n ')).toBe(100);
     expect(blocoObservacoes(doc, 150, 'Entregar pela manhã.\nPortão azul.')).toBeCloseTo(150 + 7 + 8.6);
     const pdf = lerPdf(doc);
@@ -307,8 +303,8 @@ describe('total lines, observations, signature and footer', () => {
     expect(achar(pdf, 1, 'Portão azul.').base).toBeCloseTo(158.65, NA_ALTURA);
   });
 
-  it('moves totals, observations and a closing sentence that would run into the footer to a new page', () => {
-    const doc = novoDocumento();
+  it('moves totals, observations and a closing sentence that would run into the footer to a new page', async () => {
+    const doc = await novoDocumento();
     expect(linhaTotal(doc, 276, 'Total', 'R$ 10,00', true)).toBe(283);
     expect(linhaTotal(doc, 283, 'Pagamento', 'À vista')).toBe(25.5);
     const linhas = ['Linha um', 'Linha dois', 'Linha três', 'Linha quatro', 'Linha cinco'];
@@ -344,8 +340,8 @@ describe('total lines, observations, signature and footer', () => {
     [100, 1, 254.5],
     [257, 1, 279.5],
     [258, 2, 44.5],
-  ])('a signature after position %d goes on page %d with the name at %d', (y, pagina, base) => {
-    const doc = novoDocumento();
+  ])('a signature after position %d goes on page %d with the name at %d', async (y, pagina, base) => {
+    const doc = await novoDocumento();
     linhaAssinatura(doc, y, 'Padaria São João');
     rodapeDocumento(doc, empresaDeTeste());
     const pdf = lerPdf(doc);
@@ -357,8 +353,8 @@ describe('total lines, observations, signature and footer', () => {
     expect(achar(pdf, pagina, 'Obrigado pela preferência!').x0).toBeCloseTo(15, NA_LARGURA);
   });
 
-  it('draws only with Helvetica and Helvetica-Bold on an A4 page', () => {
-    const doc = novoDocumento();
+  it('draws only with Helvetica and Helvetica-Bold on an A4 page', async () => {
+    const doc = await novoDocumento();
     let y = cabecalhoDocumento(doc, empresaDeTeste({ logo: logoDeTeste() }), 'ORÇAMENTO', 3, '2024-03-05');
     y = blocoPessoa(doc, y, 'Cliente', 'Oficina Três Irmãos', linhasDoCliente(clienteDeTeste({ telefone: '1' })));
     y = tabelaItens(doc, y + 2, [item('Serviço')]);
@@ -406,8 +402,8 @@ describe('the footer text limit', () => {
     ['the widest letter at the length limit', true],
     ['signs wider than any letter, within the length', false],
     ['long words that each take a line of their own', false],
-  ] as const)('%s: printed on the page %s', (caso, dentro) => {
-    const doc = novoDocumento();
+  ] as const)('%s: printed on the page %s', async (caso, dentro) => {
+    const doc = await novoDocumento();
     rodapeDocumento(doc, empresaDeTeste({ rodape: casos[caso] }));
     const pdf = lerPdf(doc);
     const [, altura] = pdf.tamanhoPagina;

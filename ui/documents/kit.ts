@@ -104,7 +104,7 @@ let bibliotecas: BibliotecasPdf | undefined;
  * Loads the PDF libraries, about half of the program's code, which no screen needs to open:
  * left out of the start they keep it short, and the first document waits for them instead.
  */
-export async function carregarPdf(): Promise<void> {
+async function carregarPdf(): Promise<void> {
   if (bibliotecas) return;
   const [pdf, tabela] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
   bibliotecas = { jsPDF: pdf.jsPDF, autoTable: tabela.autoTable };
@@ -115,8 +115,9 @@ function pdf(): BibliotecasPdf {
   return bibliotecas;
 }
 
-/** A new A4 page; `carregarPdf` must have finished. */
-export function novoDocumento(): jsPDF {
+/** A new A4 page; the first one waits for the PDF libraries to load. */
+export async function novoDocumento(): Promise<jsPDF> {
+  await carregarPdf();
   const doc = new (pdf().jsPDF)({ orientation: 'portrait', unit: 'mm', format: 'a4' });
   doc.setLineHeightFactor(FATOR_LINHA);
   completarLarguras(doc);
@@ -377,8 +378,7 @@ function fonteRodape(doc: jsPDF): void {
 /** The footer text fits the length limit and, as the documents wrap it, the three lines there is room for. */
 export async function rodapeCabe(texto: string): Promise<boolean> {
   if (texto.length > LIMITE_RODAPE) return false;
-  await carregarPdf();
-  const doc = novoDocumento();
+  const doc = await novoDocumento();
   fonteRodape(doc);
   return quebrarLinhas(doc, texto, LARGURA_RODAPE).length <= LINHAS_RODAPE;
 }

@@ -12,7 +12,6 @@ import {
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
-  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -31,8 +30,7 @@ export async function gerarOrcamentoPdf(orcamentoId: number): Promise<Documento>
   const cliente = await lerCliente(orcamento.cliente_id);
   const validade = formatarData(somarDias(orcamento.data_orcamento, orcamento.validade_dias));
 
-  await carregarPdf();
-  const doc = novoDocumento();
+  const doc = await novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'ORÇAMENTO', orcamento.id, orcamento.data_orcamento);
   y = blocoPessoa(doc, y, 'Cliente', orcamento.cliente, linhasDoCliente(cliente));
   y = tabelaItens(doc, y + 2, itens) + 7;

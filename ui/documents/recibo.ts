@@ -17,7 +17,6 @@ import {
   linhaAssinatura,
   linhasDoCliente,
   linhaTotal,
-  carregarPdf,
   novoDocumento,
   numeroDocumento,
   rodapeDocumento,
@@ -71,8 +70,7 @@ export async function gerarRecibo(vendaId: number): Promise<Documento> {
   const aReceber = arredondar(venda.total - recebido);
   const codigo = codigoPix(pix, aReceber);
 
-  await carregarPdf();
-  const doc = novoDocumento();
+  const doc = await novoDocumento();
   let y = cabecalhoDocumento(doc, empresa, 'RECIBO', venda.id, venda.data_venda);
   y = blocoPessoa(doc, y, 'Cliente', venda.cliente, linhasDoCliente(cliente));
   y = tabelaItens(doc, y + 2, itens) + 7;

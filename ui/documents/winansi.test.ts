@@ -1,10 +1,7 @@
-import { beforeAll, describe, expect, it } from 'vitest';
-import { carregarPdf, novoDocumento, escrever } from './kit';
+import { describe, expect, it } from 'vitest';
+import { novoDocumento, escrever } from './kit';
 import { paraWinAnsi } from './winansi';
 import { lerPdf, textoDaPagina } from './testes/leitorPdf';
-
-// The PDF libraries are loaded on first use, as the program does before a document.
-beforeAll(() => carregarPdf());
 
 describe('paraWinAnsi', () => {
   it.each([
@@ -21,8 +18,8 @@ describe('paraWinAnsi', () => {
     expect(paraWinAnsi(entrada)).toBe(saida);
   });
 
-  it('leaves no UTF-16 string in the file: a line with a foreign letter reads back whole', () => {
-    const doc = novoDocumento();
+  it('leaves no UTF-16 string in the file: a line with a foreign letter reads back whole', async () => {
+    const doc = await novoDocumento();
     escrever(doc, 'Serviço de pintura — Łukasz 😀 “ok”', 15, 20);
     expect(textoDaPagina(lerPdf(doc), 1)).toBe('Serviço de pintura — ?ukasz ? “ok”');
   });
