@@ -116,7 +116,7 @@ const SQL_LISTA = `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHE
 // The heading sums what the matching clients owe in one pass over the open installments rather
 // than client by client; only when the owing-only filter is on are the installments grouped by
 // client to count those who owe.
-const SQL_RESUMO = `SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO})) AS devido, CASE WHEN $3 = 0 THEN (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados`;
+const SQL_RESUMO = `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO})) AS devido)`;
 
 /** The clients page's heading: how many clients match, what they owe, and how many rows are shown. */
 export interface ResumoClientes {
