@@ -135,6 +135,19 @@ describe('PaginaParcelas', () => {
     expect(leituras().slice(antes)).toEqual(['casa']);
   });
 
+  it('choosing an aging band narrows the rows and the indicators, reading the rows again but not the sums', async () => {
+    const { usuario } = montarPagina(PaginaParcelas);
+    await waitFor(() => expect(vendas()).toEqual(ABERTAS));
+    const somas = () => gravacao.pedidos.filter((p) => String(p.query).includes('MATERIALIZED')).length;
+    const antes = { somas: somas(), linhas: leituras().length };
+
+    await usuario.click(screen.getByRole('button', { name: /Vencidas há 1–30 dias/ }));
+    await waitFor(() => expect(vendas()).toEqual(['nº 17 · 1/4', 'nº 21 · 1/1']));
+    expect(totais()).toEqual(['R$ 160,00', 'R$ 0,00', 'R$ 50,00']);
+    expect(leituras()).toHaveLength(antes.linhas + 1);
+    expect(somas()).toBe(antes.somas);
+  });
+
   it('the sale link opens the sale page', async () => {
     const { usuario, navegar } = montarPagina(PaginaParcelas);
     await waitFor(() => expect(vendas()).toEqual(ABERTAS));

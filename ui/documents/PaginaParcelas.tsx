@@ -57,12 +57,27 @@ export function PaginaParcelas() {
     [],
   );
 
+  // The sums cover every band, so choosing a band reads only its rows and keeps the sums read
+  // for the same filters; after a receipt they are read again.
+  const somas = useRef<{ chave: string; grupos: Promise<GrupoParcelas[]> }>(undefined);
+
   // A failed read is left to the window's catcher and the list keeps what it showed.
-  const carregar = useCallback(async () => {
+  const carregar = useCallback(async (depoisDeGravar = false) => {
     const leitura = ++ultimaLeitura.current;
     const filtros = { periodo: { inicio, fim }, busca, situacao: filtro };
+    const chave = JSON.stringify([filtros, dia]);
+    let grupos = !depoisDeGravar && somas.current?.chave === chave ? somas.current.grupos : undefined;
+    if (!grupos) {
+      const lidos = agruparParcelas(filtros, dia);
+      somas.current = { chave, grupos: lidos };
+      // A failed read is not kept: the next one asks again.
+      lidos.catch(() => {
+        if (somas.current?.grupos === lidos) somas.current = undefined;
+      });
+      grupos = lidos;
+    }
     const lida = await abrirLista(
-      agruparParcelas(filtros, dia),
+      grupos,
       (grupos) => totaisDosGrupos(grupos, faixa).quantidade,
       (trecho) => listarParcelasFiltradas(filtros, dia, faixa, trecho),
     );
@@ -206,7 +221,7 @@ export function PaginaParcelas() {
           aoFechar={() => setRecebendo(undefined)}
           aoSalvar={() => {
             setRecebendo(undefined);
-            void carregar();
+            void carregar(true);
           }}
         />
       )}
