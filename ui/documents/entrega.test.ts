@@ -107,6 +107,27 @@ describe('delivery through the host', () => {
     expect(arquivosEm(servidor.documentos)).toEqual(antes);
   });
 
+  it('deliveries reach the shell in the order asked, whichever document is ready first, past a failed one', async () => {
+    let terminarLento!: (pronto: Documento) => void;
+    const lento = new Promise<Documento>((resolver) => (terminarLento = resolver));
+    const entregas = [
+      abrirDocumento(lento),
+      abrirDocumento(gerarRecibo(999)),
+      enviarWhatsApp(documento(clienteDeTeste({ whatsapp: '11987654321' }))),
+    ];
+    await new Promise((resolver) => setTimeout(resolver, 200));
+    expect(await novasChamadas()).toEqual([]);
+    terminarLento({ ...(await documento(undefined)), arquivo: 'Recibo_000002_Bia.pdf' });
+    const resultados = await Promise.allSettled(entregas);
+    expect(resultados.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
+    const chamadas = (await novasChamadas()) as { op: string; caminho?: string; caminhos?: string[] }[];
+    expect(chamadas.map((c) => [c.op, basename(c.caminho ?? c.caminhos?.[0] ?? '')])).toEqual([
+      ['abrir_arquivo', 'Recibo_000002_Bia.pdf'],
+      ['mostrar_na_pasta', 'Recibo_000001_Ana.pdf'],
+      ['abrir_endereco', ''],
+    ]);
+  });
+
   it('salvarComo writes where the user chose, and nothing when the dialog is cancelled', async () => {
     const antes = arquivosEm(servidor.documentos);
     await servidor.responderDialogo(null);

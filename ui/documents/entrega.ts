@@ -33,9 +33,26 @@ export async function salvarNaPasta(documento: Documento): Promise<string> {
   return caminho;
 }
 
-export async function abrirDocumento(documento: DocumentoPendente): Promise<void> {
-  const caminho = await salvarNaPasta(await documento);
-  await abrirArquivo(caminho);
+let ultimaEntrega: Promise<unknown> = Promise.resolve();
+
+/**
+ * Documents are built at once but handed to the shell one at a time, in the order asked: a print
+ * clicked just before a send opens its file first, even when its document takes longer to build,
+ * and a failed delivery does not hold up the next.
+ */
+function naVez(documento: DocumentoPendente, entrega: (pronto: Documento) => Promise<void>): Promise<void> {
+  const pronto = Promise.resolve(documento);
+  // A build that fails while an earlier delivery runs is reported when its turn comes, not as unhandled.
+  pronto.catch(() => undefined);
+  const vez = ultimaEntrega.then(async () => entrega(await pronto));
+  ultimaEntrega = vez.catch(() => undefined);
+  return vez;
+}
+
+export function abrirDocumento(documento: DocumentoPendente): Promise<void> {
+  return naVez(documento, async (pronto) => {
+    await abrirArquivo(await salvarNaPasta(pronto));
+  });
 }
 
 /** False when the user cancelled the dialog; nothing is written then. */
@@ -57,9 +74,10 @@ export function enderecoWhatsApp(cliente: Cliente | undefined, texto: string): s
  * Saves the document, shows it selected in its folder for the user to drag into the chat, and
  * opens WhatsApp on the client's number with the message filled in.
  */
-export async function enviarWhatsApp(documento: DocumentoPendente): Promise<void> {
-  const pronto = await documento;
-  const caminho = await salvarNaPasta(pronto);
-  await mostrarNaPasta([caminho]);
-  await abrirEndereco(enderecoWhatsApp(pronto.cliente, pronto.resumo));
+export function enviarWhatsApp(documento: DocumentoPendente): Promise<void> {
+  return naVez(documento, async (pronto) => {
+    const caminho = await salvarNaPasta(pronto);
+    await mostrarNaPasta([caminho]);
+    await abrirEndereco(enderecoWhatsApp(pronto.cliente, pronto.resumo));
+  });
 }

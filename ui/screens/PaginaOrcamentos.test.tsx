@@ -149,6 +149,7 @@ describe('PaginaOrcamentos', () => {
     const antes = (await servidor.chamadasShell()).length;
     await usuario.click(screen.getByRole('button', { name: 'Imprimir' }));
     await usuario.click(screen.getByRole('button', { name: 'Enviar por WhatsApp' }));
+    // Both documents build at once; their deliveries reach the shell in the order clicked.
     const arquivo = `Orcamento_${String(id).padStart(6, '0')}_Ana_Souza.pdf`;
     let chamadas: Record<string, unknown>[] = [];
     await waitFor(async () => {
