@@ -18,7 +18,6 @@ import type {
   Venda,
 } from './tipos';
 
-export { gravarParcelas } from '../sales/recebimentos';
 
 const CONEXAO = 'sqlite:quintabel.db';
 

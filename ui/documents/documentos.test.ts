@@ -9,9 +9,9 @@ import { gerarComprovante } from './comprovante';
 import { gerarDespesaPdf } from './despesaPdf';
 import { gerarOrcamentoPdf } from './orcamentoPdf';
 import { gerarRecibo } from './recibo';
-import { achar, acharTodos, fileiraDe, fileiraNaAltura, fontesUsadas, lerPdf, textoDaPagina } from './testes/leitorPdf';
-import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from './testes/dados';
-import { logoDeTeste } from './testes/png';
+import { achar, acharTodos, fileiraDe, fileiraNaAltura, fontesUsadas, lerPdf, textoDaPagina } from '../testes/leitorPdf';
+import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from '../testes/dados';
+import { logoDeTeste } from '../testes/png';
 
 let servidor: ServidorDeTeste;
 

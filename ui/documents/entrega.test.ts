@@ -11,7 +11,7 @@ import type { Documento } from './documento';
 import { abrirDocumento, enviarWhatsApp, nomeDeArquivo, primeiroNome, salvarComo } from './entrega';
 import { novoDocumento } from './kit';
 import { gerarRecibo } from './recibo';
-import { clienteDeTeste, empresaDeTeste } from './testes/dados';
+import { clienteDeTeste, empresaDeTeste } from '../testes/dados';
 
 describe('nomeDeArquivo and primeiroNome', () => {
   it.each([

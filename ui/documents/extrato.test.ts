@@ -12,10 +12,10 @@ import { gerarExtrato } from './extratoPdf';
 import { gerarOrcamentoPdf } from './orcamentoPdf';
 import { TODO_O_PERIODO } from './periodo';
 import { gerarRecibo } from './recibo';
-import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
-import { empresaDeTeste } from './testes/dados';
-import { acharTodos, fileiraDe, fileiraNaAltura, lerPdf, textoDaPagina, type PdfLido } from './testes/leitorPdf';
-import { lerQrDaPagina } from './testes/qr';
+import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from '../testes/carteira';
+import { empresaDeTeste } from '../testes/dados';
+import { acharTodos, fileiraDe, fileiraNaAltura, lerPdf, textoDaPagina, type PdfLido } from '../testes/leitorPdf';
+import { lerQrDaPagina } from '../testes/qr';
 
 let servidor: ServidorDeTeste;
 

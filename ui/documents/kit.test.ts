@@ -20,9 +20,9 @@ import {
   rodapeDocumento,
   tabelaItens,
 } from './kit';
-import { achar, acharTodos, estiloDe, fontesUsadas, lerPdf, mesmaCor, textoDaPagina, type PdfLido } from './testes/leitorPdf';
-import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from './testes/dados';
-import { logoDeTeste } from './testes/png';
+import { achar, acharTodos, estiloDe, fontesUsadas, lerPdf, mesmaCor, textoDaPagina, type PdfLido } from '../testes/leitorPdf';
+import { clienteDeTeste, empresaDeTeste, ENDERECO_LONGO } from '../testes/dados';
+import { logoDeTeste } from '../testes/png';
 
 // Digits for toBeCloseTo: baselines must match within 0.05 mm; left and right ends within
 // 0.5 mm, as they carry the writer's rounding of glyph widths.

@@ -4,7 +4,7 @@ import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { FAIXAS_ATRASO, type FaixaAtraso } from './faixasAtraso';
 import { agruparParcelas, faixasDosGrupos, listarParcelasFiltradas, totaisDosGrupos, type FiltrosParcelas } from './parcelasFiltradas';
 import { TODO_O_PERIODO } from './periodo';
-import { LINHAS_POR_PAGINA } from '../frame/fontePaginada';
+import { LINHAS_POR_PAGINA } from '../data/fontePaginada';
 
 // Thirty days back from here cross a 28-day February and the turn of the year.
 const HOJE = '2025-03-01';

@@ -4,7 +4,7 @@
 
 import { consulta } from '../data/banco';
 import { arredondar, somarDias } from '../data/formatos';
-import { LINHAS_POR_PAGINA, type Faixa } from '../frame/fontePaginada';
+import { LINHAS_POR_PAGINA, type Faixa } from '../data/fontePaginada';
 import { EPSILON } from '../sales/parcelas';
 import type { FiltroSituacao, ParcelaRelatorio, TotaisParcelas } from './contasAReceber';
 import { FAIXAS_ATRASO, type FaixaAtraso, type TotalFaixa } from './faixasAtraso';

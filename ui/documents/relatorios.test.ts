@@ -9,8 +9,8 @@ import { bytesCsv, exportarCsv } from './exportarCsv';
 import { lerMovimentos, linhasCsvFaturamento, totaisFaturamento } from './faturamento';
 import { agruparParcelas, listarParcelasFiltradas, totaisDosGrupos, type FiltrosParcelas } from './parcelasFiltradas';
 import { TODO_O_PERIODO, type Periodo } from './periodo';
-import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from './testes/carteira';
-import { lerComPlanilha } from './testes/planilha';
+import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from '../testes/carteira';
+import { lerComPlanilha } from '../testes/planilha';
 
 let servidor: ServidorDeTeste;
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { novoDocumento, escrever } from './kit';
 import { paraWinAnsi } from './winansi';
-import { lerPdf, textoDaPagina } from './testes/leitorPdf';
+import { lerPdf, textoDaPagina } from '../testes/leitorPdf';
 
 describe('paraWinAnsi', () => {
   it.each([

@@ -4,7 +4,7 @@
 
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { CampoMoeda } from '../frame/CampoMoeda';
+import { CampoMoeda } from '../screens/comum/CampoMoeda';
 
 function Banco() {
   const [valor, setValor] = useState(1234.5);

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { executar, salvarEmpresa } from '../data/banco';
-import { semearCarteira } from '../documents/testes/carteira';
+import { semearCarteira } from '../testes/carteira';
 import { codigoPix, type ConfigPix } from '../pix/pix';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { dadosPreparados } from './dadosPreparados';

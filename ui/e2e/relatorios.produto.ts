@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { salvarEmpresa } from '../data/banco';
-import { semearCarteira } from '../documents/testes/carteira';
+import { semearCarteira } from '../testes/carteira';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { dadosPreparados } from './dadosPreparados';
 import { abrirProduto, esperarNoLog, type Produto } from './produto';

@@ -1,5 +1,5 @@
 import { CircleCheck, TriangleAlert } from 'lucide-react';
-import type { Aviso } from './servicos';
+import type { Aviso } from '../data/interacao';
 
 // Notices go away by time only, so they take no clicks at all.
 export function Avisos({ avisos }: { avisos: Aviso[] }) {

@@ -1,6 +1,6 @@
 import logo from '../assets/logo.svg';
 import { GRUPOS_NAVEGACAO, ITEM_CONFIGURACOES, itemAtivo, type ItemNavegacao } from './navegacao';
-import type { Pagina } from './rota';
+import type { Pagina } from '../screens/comum/rota';
 
 interface Props {
   nomeEmpresa: string;

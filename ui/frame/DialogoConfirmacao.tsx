@@ -1,5 +1,5 @@
-import { Modal } from './Modal';
-import type { PedidoConfirmacao } from './servicos';
+import { Modal } from '../screens/comum/Modal';
+import type { PedidoConfirmacao } from '../data/interacao';
 
 interface Props {
   pedido: PedidoConfirmacao;

@@ -1,6 +1,6 @@
 import { Component, type ContextType, type ReactNode } from 'react';
-import { relatarNaoTratado } from './relatarNaoTratado';
-import { ContextoAvisos } from './servicos';
+import { relatarNaoTratado } from '../screens/comum/relatarNaoTratado';
+import { ContextoAvisos } from '../screens/comum/servicos';
 
 interface Props {
   /** A new value gives the failed content another chance (the frame passes its navigation count). */

@@ -17,7 +17,7 @@ vi.mock('../data/banco', () => ({
   primeiro: vi.fn(async () => undefined),
 }));
 // The frame's own behaviour; the settings page has tests of its own.
-vi.mock('../settings/PaginaConfiguracoes', () => ({ PaginaConfiguracoes: () => null }));
+vi.mock('../screens/configuracoes/PaginaConfiguracoes', () => ({ PaginaConfiguracoes: () => null }));
 
 afterEach(cleanup);
 

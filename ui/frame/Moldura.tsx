@@ -3,9 +3,9 @@ import { lerEmpresa } from '../data/banco';
 import { fazerBackupAutomatico } from '../settings/backup';
 import { BarraLateral } from './BarraLateral';
 import { LimiteErro } from './LimiteErro';
-import type { Rota } from './rota';
+import type { Rota } from '../screens/comum/rota';
 import { identidadeTela, ROTAS } from './rotas';
-import { ContextoNavegacao, type Navegar } from './servicos';
+import { ContextoNavegacao, type Navegar } from '../screens/comum/servicos';
 
 /** The application itself: sidebar and the one screen of the current route. */
 export function Moldura() {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { registrarLog } from '../data/banco';
 import { ProvedorInterface } from './ProvedorInterface';
-import { useInterface, type Servicos } from './servicos';
+import { useInterface, type Servicos } from '../screens/comum/servicos';
 
 vi.mock('../data/banco', () => ({ registrarLog: vi.fn() }));
 

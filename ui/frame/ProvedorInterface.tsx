@@ -2,9 +2,10 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { Avisos } from './Avisos';
 import { DialogoConfirmacao } from './DialogoConfirmacao';
 import { LimiteErro } from './LimiteErro';
-import { relatarNaoTratado } from './relatarNaoTratado';
-import { ContextoAvisos, type Avisar, type Aviso, type Confirmar, type PedidoConfirmacao } from './servicos';
-import { criarTentar } from './tentar';
+import { relatarNaoTratado } from '../screens/comum/relatarNaoTratado';
+import type { Avisar, Aviso, Confirmar, PedidoConfirmacao } from '../data/interacao';
+import { ContextoAvisos } from '../screens/comum/servicos';
+import { criarTentar } from '../screens/comum/tentar';
 
 const DURACAO_AVISO = { ok: 3000, erro: 7000 };
 

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useState } from 'react';
-import { PainelMarca } from '../settings/PainelMarca';
-import { TelaPrimeiroUso } from '../settings/TelaPrimeiroUso';
-import { TelaSenha } from '../settings/TelaSenha';
+import { PainelMarca } from '../screens/configuracoes/PainelMarca';
+import { TelaPrimeiroUso } from '../screens/configuracoes/TelaPrimeiroUso';
+import { TelaSenha } from '../screens/configuracoes/TelaSenha';
 import { mostrarAvisoDeInicio } from './avisoDeInicio';
 import { avaliarFase, type Fase } from './fase';
 import { textoDoErro } from '../data/textoDoErro';
 import { Moldura } from './Moldura';
 import { ProvedorInterface } from './ProvedorInterface';
-import { useInterface } from './servicos';
+import { useInterface } from '../screens/comum/servicos';
 
 export function Raiz() {
   return (

@@ -1,5 +1,5 @@
 import { nativo, registrarLog } from '../data/banco';
-import type { Avisar } from './servicos';
+import type { Avisar } from '../data/interacao';
 
 /**
  * Shows, as an error notice, what the host could not do at start (a restore it did not complete). The

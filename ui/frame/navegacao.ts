@@ -9,7 +9,7 @@ import {
   Users,
   type LucideIcon,
 } from 'lucide-react';
-import type { Pagina } from './rota';
+import type { Pagina } from '../screens/comum/rota';
 
 export interface ItemNavegacao {
   rota: Pagina;

@@ -1,21 +1,17 @@
 import type { ComponentType } from 'react';
-import { FormularioVenda } from '../sales/FormularioVenda';
-import { PaginaPainel } from '../sales/PaginaPainel';
-import { PaginaVenda } from '../sales/PaginaVenda';
-import { PaginaVendas } from '../screens/PaginaVendas';
-import { FormularioDespesa } from '../screens/FormularioDespesa';
-import { FormularioOrcamento } from '../screens/FormularioOrcamento';
-import { PaginaDespesas } from '../screens/PaginaDespesas';
-import { PaginaOrcamentos } from '../screens/PaginaOrcamentos';
-import { PaginaFaturamento } from '../documents/PaginaFaturamento';
-import { PaginaParcelas } from '../documents/PaginaParcelas';
-import { PaginaConfiguracoes } from '../settings/PaginaConfiguracoes';
-import { PaginaClientes } from '../screens/PaginaClientes';
-import type { Pagina, Rota } from './rota';
-
-export interface PropsTela {
-  rota: Rota;
-}
+import { FormularioVenda } from '../screens/vendas/FormularioVenda';
+import { PaginaPainel } from '../screens/painel/PaginaPainel';
+import { PaginaVenda } from '../screens/vendas/PaginaVenda';
+import { PaginaVendas } from '../screens/vendas/PaginaVendas';
+import { FormularioDespesa } from '../screens/despesas/FormularioDespesa';
+import { FormularioOrcamento } from '../screens/orcamentos/FormularioOrcamento';
+import { PaginaDespesas } from '../screens/despesas/PaginaDespesas';
+import { PaginaOrcamentos } from '../screens/orcamentos/PaginaOrcamentos';
+import { PaginaFaturamento } from '../screens/relatorios/PaginaFaturamento';
+import { PaginaParcelas } from '../screens/relatorios/PaginaParcelas';
+import { PaginaConfiguracoes } from '../screens/configuracoes/PaginaConfiguracoes';
+import { PaginaClientes } from '../screens/clientes/PaginaClientes';
+import type { Pagina, PropsTela, Rota } from '../screens/comum/rota';
 
 /** The screen of each page; a page not listed shows an empty content area. */
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {

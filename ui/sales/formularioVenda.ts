@@ -1,7 +1,7 @@
 import { somarMeses } from '../data/formatos';
 import type { FormaPagamento, Item, ItemGravado, Orcamento, Parcela, Venda } from '../data/tipos';
 import type { PedidoVenda } from './salvarVenda';
-import { totalDosItens } from '../screens/totalDosItens';
+import { totalDosItens } from './totalDosItens';
 import { lerQuantidadeParcelas, lerTermos, totalMudou } from './termosVenda';
 
 /** What the sale form holds while the user types. */

@@ -5,7 +5,7 @@ import { textoDoErro } from '../data/textoDoErro';
 import { violacoes } from '../testes/invariantes';
 import { iniciarServidor } from '../testes/servidor';
 import { excluirVenda } from './excluirVenda';
-import { gerador, type Gerador } from './gerador.testes';
+import { gerador, type Gerador } from '../testes/gerador';
 import { gerarParcelas } from './parcelas';
 import {
   EPSILON,

@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, it, vi } from 'vitest';
 import type { Item } from '../data/tipos';
-import { gerador } from './gerador.testes';
+import { gerador } from '../testes/gerador';
 import type { PedidoVenda } from './salvarVenda';
 
 const SEMENTE = 20240229;

@@ -3,7 +3,7 @@ import { arredondar } from '../data/formatos';
 import type { FormaPagamento, Item } from '../data/tipos';
 import { gerarParcelas, type PedidoPlano } from './parcelas';
 import { gravarParcelas } from './recebimentos';
-import { totalDosItens } from '../screens/totalDosItens';
+import { totalDosItens } from './totalDosItens';
 
 /** A sale as the form holds it. */
 export interface PedidoVenda {

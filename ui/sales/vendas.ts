@@ -1,6 +1,6 @@
 import { consulta, primeiro } from '../data/banco';
 import type { Venda } from '../data/tipos';
-import type { Faixa } from '../frame/fontePaginada';
+import type { Faixa } from '../data/fontePaginada';
 import { EPSILON } from './parcelas';
 
 /** A sale as the sales list shows it, with what was received and how many installments are late. */

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { consulta, executar, lerConfig, nativo, salvarConfig } from '../data/banco';
-import { criarTentar } from '../frame/tentar';
+import { criarTentar } from '../screens/comum/tentar';
 import { esperarLinha, linhasAte } from '../testes/log';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import {

@@ -3,7 +3,7 @@ import { textoDoErro } from '../data/textoDoErro';
 import { juntarCaminho } from '../data/caminho';
 import { hoje, somarDias } from '../data/formatos';
 import { escolherArquivo, escolherPasta, salvarArquivo, type FiltroArquivo } from '../data/ponte';
-import type { Avisar, Confirmar, Tentar } from '../frame/servicos';
+import type { Avisar, Confirmar, Tentar } from '../data/interacao';
 
 /** Automatic backups kept in their folder; older ones are deleted after each run. */
 export const BACKUPS_MANTIDOS = 8;

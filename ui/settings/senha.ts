@@ -1,5 +1,5 @@
 import { lerConfig, salvarConfig } from '../data/banco';
-import type { Avisar, Tentar } from '../frame/servicos';
+import type { Avisar, Tentar } from '../data/interacao';
 import { gerarCodigoRecuperacao, normalizarCodigo } from './codigoRecuperacao';
 import { conferirDigesto, digerir, digestoAntigo } from './digesto';
 

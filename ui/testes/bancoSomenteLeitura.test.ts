@@ -14,7 +14,7 @@ async function modulos() {
     servidor: await import('./servidor'),
     banco: await import('../data/banco'),
     vendas: await import('../sales/salvarVenda'),
-    tentar: await import('../frame/tentar'),
+    tentar: await import('../screens/comum/tentar'),
   };
 }
 

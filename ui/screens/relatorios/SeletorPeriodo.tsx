@@ -1,0 +1,57 @@
+import { useEffect, useRef, useState } from 'react';
+import { Campo } from '../comum/Campo';
+import { intervaloDoPeriodo, PERIODOS, type ChavePeriodo, type Periodo } from '../../documents/periodo';
+
+interface Props {
+  valor: Periodo;
+  aoMudar: (periodo: Periodo) => void;
+  /** The option chosen at first; "Este mês" when absent. */
+  padrao?: ChavePeriodo;
+}
+
+export function SeletorPeriodo({ valor, aoMudar, padrao = 'mes' }: Props) {
+  const [chave, setChave] = useState<ChavePeriodo>(padrao);
+  // Only a change of option sends its dates; a new handler from the parent must not.
+  const mudar = useRef(aoMudar);
+  mudar.current = aoMudar;
+
+  useEffect(() => {
+    // "Personalizado" has no dates of its own, so the period in force stays.
+    const periodo = intervaloDoPeriodo(chave);
+    if (periodo) mudar.current(periodo);
+  }, [chave]);
+
+  return (
+    <div className="flex flex-wrap items-end gap-3">
+      <Campo rotulo="Período" className="w-48">
+        <select className="campo" value={chave} onChange={(evento) => setChave(evento.target.value as ChavePeriodo)}>
+          {PERIODOS.map((p) => (
+            <option key={p.chave} value={p.chave}>
+              {p.rotulo}
+            </option>
+          ))}
+        </select>
+      </Campo>
+      {chave === 'personalizado' && (
+        <>
+          <Campo rotulo="De" className="w-44">
+            <input
+              type="date"
+              className="campo"
+              value={valor.inicio}
+              onChange={(evento) => aoMudar({ ...valor, inicio: evento.target.value })}
+            />
+          </Campo>
+          <Campo rotulo="Até" className="w-44">
+            <input
+              type="date"
+              className="campo"
+              value={valor.fim}
+              onChange={(evento) => aoMudar({ ...valor, fim: evento.target.value })}
+            />
+          </Campo>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,23 @@
+import { MessageCircleWarning } from 'lucide-react';
+import { useInterface } from '../comum/servicos';
+import { cobrarPeloWhatsApp } from '../../documents/cobrarWhatsApp';
+
+/** The row button that opens WhatsApp with the reminder of what the client has overdue. */
+export function BotaoCobrar({ clienteId }: { clienteId: number }) {
+  const { tentar } = useInterface();
+  return (
+    <button
+      type="button"
+      className="btn-icone hover:text-emerald-700"
+      title="Cobrar pelo WhatsApp"
+      aria-label="Cobrar pelo WhatsApp"
+      onClick={(evento) => {
+        // Rows open their sale on a click; the reminder is not a click on the row.
+        evento.stopPropagation();
+        void tentar(() => cobrarPeloWhatsApp(clienteId));
+      }}
+    >
+      <MessageCircleWarning size={16} />
+    </button>
+  );
+}

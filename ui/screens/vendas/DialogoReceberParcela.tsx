@@ -1,0 +1,114 @@
+import { useState } from 'react';
+import { arredondar, formatarMoeda, hoje } from '../../data/formatos';
+import { Campo } from '../comum/Campo';
+import { CampoMoeda } from '../comum/CampoMoeda';
+import { Modal } from '../comum/Modal';
+import { useInterface } from '../comum/servicos';
+import { calcularRecebimentoDeParcela } from '../../sales/calculoRecebimento';
+import { CamposRecebimento } from './CamposRecebimento';
+import { DialogoComprovante } from './DialogoComprovante';
+import { registrarRecebimento } from '../../sales/recebimentos';
+
+interface Props {
+  /** The installment, as read from parcelas_saldo. */
+  parcela: { id: number; numero: number; valor: number; pago: number };
+  /** How many installments its sale has, for the title. */
+  totalParcelas: number;
+  /** The sale's client. */
+  clienteId: number;
+  /** The means proposed: the sale's own. */
+  meioPadrao: string;
+  /** Left without a receipt. */
+  aoFechar: () => void;
+  /** Closed after a receipt was recorded. */
+  aoSalvar: () => void;
+}
+
+/** Receives one installment, whole or in part, then offers the voucher. */
+export function DialogoReceberParcela({ parcela, totalParcelas, clienteId, meioPadrao, aoFechar, aoSalvar }: Props) {
+  const { tentar } = useInterface();
+  const [valor, setValor] = useState(() => arredondar(parcela.valor - parcela.pago));
+  const [data, setData] = useState(hoje);
+  const [meio, setMeio] = useState(meioPadrao);
+  const [observacao, setObservacao] = useState('');
+  const [gravando, setGravando] = useState(false);
+  const [recebimentoId, setRecebimentoId] = useState<number>();
+
+  const { falta, acimaDoDevido, restante, podeConfirmar } = calcularRecebimentoDeParcela(parcela, valor);
+
+  if (recebimentoId !== undefined) {
+    return <DialogoComprovante recebimentoId={recebimentoId} valor={valor} aoFechar={aoSalvar} />;
+  }
+
+  const confirmar = async () => {
+    // A second click while the first one records would record a second receipt.
+    if (!podeConfirmar || gravando) return;
+    setGravando(true);
+    let id = 0;
+    const gravou = await tentar(async () => {
+      id = await registrarRecebimento({
+        clienteId,
+        data,
+        meio,
+        observacao,
+        alocacoes: [{ parcelaId: parcela.id, valor }],
+      });
+    });
+    setGravando(false);
+    if (gravou) setRecebimentoId(id);
+  };
+
+  return (
+    <Modal titulo={`Receber parcela ${parcela.numero}/${totalParcelas}`} largura={448} aoFechar={aoFechar}>
+      <form
+        className="space-y-4"
+        onSubmit={(evento) => {
+          evento.preventDefault();
+          void confirmar();
+        }}
+      >
+        <div className="grid grid-cols-3 gap-2 rounded-md bg-slate-50 p-3 text-center tabular-nums">
+          <div>
+            <div className="text-xs text-slate-500">Parcela</div>
+            <div className="text-slate-900">{formatarMoeda(parcela.valor)}</div>
+          </div>
+          <div>
+            <div className="text-xs text-slate-500">Já pago</div>
+            <div className="text-emerald-700">{formatarMoeda(parcela.pago)}</div>
+          </div>
+          <div>
+            <div className="text-xs text-slate-500">Falta</div>
+            <div className="font-semibold text-slate-900">{formatarMoeda(falta)}</div>
+          </div>
+        </div>
+        <Campo rotulo="Valor recebido" dica="Pode ser menor que o valor que falta (pagamento parcial).">
+          <CampoMoeda valor={valor} aoMudar={setValor} autoFocus />
+        </Campo>
+        {acimaDoDevido && (
+          <p className="text-xs text-red-600">O valor máximo para esta parcela é {formatarMoeda(falta)}.</p>
+        )}
+        {restante !== undefined && (
+          <p className="rounded-md border border-sky-200 bg-sky-50 px-3 py-2 text-xs text-sky-800">
+            Pagamento parcial: depois dele ainda faltarão {formatarMoeda(restante)} nesta parcela.
+          </p>
+        )}
+        <CamposRecebimento
+          data={data}
+          aoMudarData={setData}
+          meio={meio}
+          aoMudarMeio={setMeio}
+          observacao={observacao}
+          aoMudarObservacao={setObservacao}
+        />
+        <div className="flex justify-end gap-2 pt-2">
+          <button type="button" className="btn-secundario" onClick={aoFechar}>
+            Cancelar
+          </button>
+          <button type="submit" className="btn-primario" disabled={!podeConfirmar || gravando}>
+            Confirmar recebimento
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
+}
