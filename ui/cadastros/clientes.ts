@@ -5,6 +5,7 @@ import { consulta, executar, primeiro } from '../data/banco';
 import type { Cliente } from '../data/tipos';
 import type { Faixa } from '../data/fontePaginada';
 import { EPSILON } from '../sales/parcelas';
+import { sqlEmAberto } from '../sales/devido';
 
 const CLIENTE_BUSCADO =
   'c.nome LIKE $1 OR c.cpf_cnpj LIKE $1 OR c.telefone LIKE $1 OR c.whatsapp LIKE $1 OR c.email LIKE $1 OR c.cidade LIKE $1';
@@ -111,12 +112,12 @@ export function opcoesDeCliente(): Promise<OpcaoCliente[]> {
 // The clients whose name, document, phones, e-mail or city hold the text `$1` (already wrapped
 // in %), each with its counts and what it owes in all and overdue on the day `$2`; with `$3` set,
 // only those that owe something.
-const SQL_LISTA = `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente') AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ps.status = 'pendente' AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${CLIENTE_BUSCADO}) WHERE $3 = 0 OR devido > ${EPSILON}`;
+const SQL_LISTA = `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')}) AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')} AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${CLIENTE_BUSCADO}) WHERE $3 = 0 OR devido > ${EPSILON}`;
 
 // The heading sums what the matching clients owe in one pass over the open installments rather
 // than client by client; only when the owing-only filter is on are the installments grouped by
 // client to count those who owe.
-const SQL_RESUMO = `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ps.status = 'pendente' AND (${CLIENTE_BUSCADO})) AS devido)`;
+const SQL_RESUMO = `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${CLIENTE_BUSCADO})) AS devido)`;
 
 /** The clients page's heading: how many clients match, what they owe, and how many rows are shown. */
 export interface ResumoClientes {

@@ -26,6 +26,7 @@ import {
   numeroDocumento,
   rodapeDocumento,
 } from './kit';
+import { sqlEmAberto, sqlTotalDeParcelas } from '../sales/devido';
 
 interface RecebimentoComCliente extends Recebimento {
   cliente: string;
@@ -91,13 +92,13 @@ export async function gerarComprovante(recebimentoId: number): Promise<Documento
   const cliente = await lerCliente(recebimento.cliente_id);
   const abatimentos = await consulta<Abatimento>(
     'SELECT ps.venda_id, ps.numero, ps.data_vencimento, ps.valor AS valor_parcela, rp.valor AS abatido, ' +
-      'ps.valor - ps.pago AS falta, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = ps.venda_id) AS total ' +
+      `ps.valor - ps.pago AS falta, ${sqlTotalDeParcelas('ps.venda_id')} AS total ` +
       'FROM recebimento_parcelas rp JOIN parcelas_saldo ps ON ps.id = rp.parcela_id WHERE rp.recebimento_id = $1 ' +
       'ORDER BY ps.data_vencimento, ps.venda_id, ps.numero',
     [recebimento.id],
   );
   const saldo = await primeiro<{ devido: number }>(
-    "SELECT COALESCE(SUM(ps.valor - ps.pago), 0) AS devido FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = $1 AND ps.status = 'pendente'",
+    `SELECT COALESCE(SUM(ps.valor - ps.pago), 0) AS devido FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = $1 AND ${sqlEmAberto('ps')}`,
     [recebimento.cliente_id],
   );
   // Rounded so that float noise in the sum never prints as "-R$ 0,00".

@@ -2,6 +2,7 @@ import { consulta, lerCliente } from '../data/banco';
 import { arredondar } from '../data/formatos';
 import type { Cliente } from '../data/tipos';
 import { totaisParcelas, type ParcelaRelatorio } from './contasAReceber';
+import { sqlEmAberto, sqlTotalDeParcelas } from '../sales/devido';
 
 /** How many of the latest receipts a statement lists. */
 export const RECEBIMENTOS_NO_EXTRATO = 10;
@@ -27,7 +28,7 @@ export interface Extrato extends FigurasExtrato {
 }
 
 const PARCELAS_DO_CLIENTE =
-  "SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE v.cliente_id = $1 AND p.status = 'pendente' ORDER BY p.data_vencimento, p.venda_id, p.numero";
+  `SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, ${sqlTotalDeParcelas('p.venda_id')} AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE v.cliente_id = $1 AND ${sqlEmAberto('p')} ORDER BY p.data_vencimento, p.venda_id, p.numero`;
 
 const ULTIMOS_RECEBIMENTOS =
   'SELECT id, data, valor, meio FROM recebimentos WHERE cliente_id = $1 ORDER BY data DESC, id DESC LIMIT $2';

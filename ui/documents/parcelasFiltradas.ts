@@ -9,6 +9,7 @@ import { EPSILON } from '../sales/parcelas';
 import type { FiltroSituacao, ParcelaRelatorio, TotaisParcelas } from './contasAReceber';
 import { FAIXAS_ATRASO, type FaixaAtraso, type TotalFaixa } from './faixasAtraso';
 import type { Periodo } from './periodo';
+import { sqlEmAberto, sqlTotalDeParcelas } from '../sales/devido';
 
 export interface FiltrosParcelas {
   periodo: Periodo;
@@ -21,7 +22,7 @@ export interface FiltrosParcelas {
 const LIMITES = FAIXAS_ATRASO.filter((f) => Number.isFinite(f.ateDias));
 
 const base = (vencimento: string) =>
-  `SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${vencimento} BETWEEN $1 AND $2 AND ($3 = '' OR c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3)`;
+  `SELECT p.*, c.nome AS cliente, v.cliente_id, v.meio_pagamento, ${sqlTotalDeParcelas('p.venda_id')} AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${vencimento} BETWEEN $1 AND $2 AND ($3 = '' OR c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3)`;
 
 const COLUNAS = 'id, venda_id, numero, valor, data_vencimento, data_pagamento, status, pago, cliente, cliente_id, meio_pagamento, total';
 
@@ -33,10 +34,12 @@ const FAIXA = `CASE WHEN ${FALTA} <= ${EPSILON} THEN NULL ${LIMITES.map(
   (f, i) => `WHEN data_vencimento >= $${7 + i} THEN '${f.faixa}'`,
 ).join(' ')} ELSE '${FAIXAS_ATRASO[FAIXAS_ATRASO.length - 1].faixa}' END`;
 
-// "Em aberto" is every installment not stored as paid; "Com pagamento parcial" one still open
+const EM_ABERTO = sqlEmAberto();
+
+// "Em aberto" is every installment still owed; "Com pagamento parcial" one still open
 // that received money, overdue or not; "Vencidas", "A vencer" and "Quitadas" follow the
 // situation the rows show: overdue before partly paid, partly paid before due.
-const SITUACAO = `($4 = '' OR ($4 = 'aberto' AND status = 'pendente') OR ($4 = 'pago' AND status = 'pago') OR ($4 = 'vencida' AND status = 'pendente' AND data_vencimento < $5) OR ($4 = 'parcial' AND status = 'pendente' AND pago > ${EPSILON}) OR ($4 = 'pendente' AND status = 'pendente' AND data_vencimento >= $5 AND pago <= ${EPSILON}))`;
+const SITUACAO = `($4 = '' OR ($4 = 'aberto' AND ${EM_ABERTO}) OR ($4 = 'pago' AND status = 'pago') OR ($4 = 'vencida' AND ${EM_ABERTO} AND data_vencimento < $5) OR ($4 = 'parcial' AND ${EM_ABERTO} AND pago > ${EPSILON}) OR ($4 = 'pendente' AND ${EM_ABERTO} AND data_vencimento >= $5 AND pago <= ${EPSILON}))`;
 
 const filtradas = (vencimento: string) =>
   `SELECT * FROM (SELECT *, ${FAIXA} AS faixa_atraso FROM (${base(vencimento)}) WHERE ${SITUACAO}) WHERE $6 = '' OR faixa_atraso = $6`;

@@ -1,5 +1,6 @@
 import { consulta, primeiro } from '../data/banco';
 import { MESES, somarDias } from '../data/formatos';
+import { sqlEmAberto, sqlTotalDeParcelas } from './devido';
 
 /** The month's money and what is still open, as SQLite sums them. */
 export interface ResumoMes {
@@ -35,10 +36,10 @@ const LINHAS_POR_LISTA = 8;
 // summed in one pass over the open installments: asking the due-date index for the late ones
 // would visit most of the table twice, once through the index and once for each row.
 const SQL_RESUMO =
-  "SELECT (SELECT COALESCE(SUM(valor),0) FROM recebimentos WHERE data >= $1 AND data < $3) AS recebido, (SELECT COALESCE(SUM(total),0) FROM despesas WHERE data >= $1 AND data < $3) AS despesas, (SELECT COALESCE(SUM(total),0) FROM vendas WHERE data_venda >= $1 AND data_venda < $3) AS vendas, (SELECT COUNT(*) FROM vendas WHERE data_venda >= $1 AND data_venda < $3) AS qtd_vendas, abertas.a_receber, abertas.vencido, abertas.qtd_vencidas, (SELECT COUNT(*) FROM orcamentos WHERE venda_id IS NULL AND date(data_orcamento, '+' || validade_dias || ' days') >= $2) AS orcamentos_abertos FROM (SELECT COALESCE(SUM(falta),0) AS a_receber, COALESCE(SUM(CASE WHEN data_vencimento < $2 THEN falta END),0) AS vencido, COUNT(CASE WHEN data_vencimento < $2 THEN 1 END) AS qtd_vencidas FROM (SELECT valor - pago AS falta, data_vencimento FROM parcelas_saldo WHERE status='pendente')) abertas";
+  `SELECT (SELECT COALESCE(SUM(valor),0) FROM recebimentos WHERE data >= $1 AND data < $3) AS recebido, (SELECT COALESCE(SUM(total),0) FROM despesas WHERE data >= $1 AND data < $3) AS despesas, (SELECT COALESCE(SUM(total),0) FROM vendas WHERE data_venda >= $1 AND data_venda < $3) AS vendas, (SELECT COUNT(*) FROM vendas WHERE data_venda >= $1 AND data_venda < $3) AS qtd_vendas, abertas.a_receber, abertas.vencido, abertas.qtd_vencidas, (SELECT COUNT(*) FROM orcamentos WHERE venda_id IS NULL AND date(data_orcamento, '+' || validade_dias || ' days') >= $2) AS orcamentos_abertos FROM (SELECT COALESCE(SUM(falta),0) AS a_receber, COALESCE(SUM(CASE WHEN data_vencimento < $2 THEN falta END),0) AS vencido, COUNT(CASE WHEN data_vencimento < $2 THEN 1 END) AS qtd_vencidas FROM (SELECT valor - pago AS falta, data_vencimento FROM parcelas_saldo ps WHERE ${sqlEmAberto('ps')})) abertas`;
 
 const SQL_LISTA =
-  "SELECT p.id, p.venda_id, p.numero, p.valor - p.pago AS valor, p.pago, p.data_vencimento, c.nome AS cliente, v.cliente_id, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = p.venda_id) AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE p.status = 'pendente'";
+  `SELECT p.id, p.venda_id, p.numero, p.valor - p.pago AS valor, p.pago, p.data_vencimento, c.nome AS cliente, v.cliente_id, ${sqlTotalDeParcelas('p.venda_id')} AS total FROM parcelas_saldo p JOIN vendas v ON v.id = p.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('p')}`;
 
 export function lerResumoDoMes(dia: string): Promise<ResumoMes | undefined> {
   const mes = dia.slice(0, 7);

@@ -2,6 +2,7 @@ import { consulta, executar, primeiro, transacao, type Executor } from '../data/
 import { arredondar } from '../data/formatos';
 import type { EntradaPlano, Recebimento } from '../data/tipos';
 import { EPSILON } from './parcelas';
+import { quitada, sqlEmAberto, sqlTotalDeParcelas } from './devido';
 
 export { EPSILON };
 
@@ -66,10 +67,10 @@ export async function sincronizarParcelas(ids: number[], ex?: Executor): Promise
         [id],
       );
       if (!linha) continue;
-      const quitada = linha.pago >= linha.valor - EPSILON;
+      const paga = quitada(linha.valor, linha.pago);
       await t.executar('UPDATE parcelas SET status = $1, data_pagamento = $2 WHERE id = $3', [
-        quitada ? 'pago' : 'pendente',
-        quitada ? linha.ultima : null,
+        paga ? 'pago' : 'pendente',
+        paga ? linha.ultima : null,
         id,
       ]);
     }
@@ -105,7 +106,7 @@ export async function registrarRecebimento(pedido: PedidoRecebimento, ex?: Execu
 
 export async function parcelasAbertasDoCliente(clienteId: number, ex?: Executor): Promise<ParcelaAberta[]> {
   return leitor(ex).consulta<ParcelaAberta>(
-    `SELECT ps.id, ps.venda_id, ps.numero, ps.valor, ps.pago, ps.data_vencimento, (SELECT COUNT(*) FROM parcelas x WHERE x.venda_id = ps.venda_id) AS total_parcelas FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = $1 AND ps.valor - ps.pago > ${EPSILON} ORDER BY ps.data_vencimento, ps.venda_id, ps.numero`,
+    `SELECT ps.id, ps.venda_id, ps.numero, ps.valor, ps.pago, ps.data_vencimento, ${sqlTotalDeParcelas('ps.venda_id')} AS total_parcelas FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = $1 AND ${sqlEmAberto('ps')} ORDER BY ps.data_vencimento, ps.venda_id, ps.numero`,
     [clienteId],
   );
 }

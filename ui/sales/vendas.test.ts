@@ -106,13 +106,14 @@ describe('sales list query', () => {
     ]);
   });
 
-  // On 2024-04-02 every sale has its first installment late, sale 121 too: its total is 0,
-  // so it is settled, but its installments of 0 stay stored pending. Sale 12 received 20.
+  // On 2024-04-02 every sale has its first installment late but sale 121: its total is 0, so it
+  // is settled, and its installments of 0, though stored pending, owe nothing and are never
+  // late. Sale 12 received 20.
   it.each<[FiltroSituacao, number[], number, number]>([
     ['', [120, 121, 12, 7, 112], 400, 20],
     ['quitada', [121], 0, 0],
     ['aberto', [120, 12, 7, 112], 400, 20],
-    ['vencida', [120, 121, 12, 7, 112], 400, 20],
+    ['vencida', [120, 12, 7, 112], 400, 20],
   ])('situation "%s": the sales, and the heading counts and sums the same ones', async (situacao, ids, total, recebido) => {
     const filtros = { ...todas, situacao };
     expect((await listarVendas(filtros, '2024-04-02')).map((linha) => linha.id)).toEqual(ids);

@@ -2,6 +2,7 @@ import { consulta, primeiro } from '../data/banco';
 import type { Venda } from '../data/tipos';
 import type { Faixa } from '../data/fontePaginada';
 import { EPSILON } from './parcelas';
+import { quitada as parcelaQuitada, sqlEmAberto, sqlTotalDeParcelas } from './devido';
 
 /** A sale as the sales list shows it, with what was received and how many installments are late. */
 export interface LinhaVenda extends Venda {
@@ -37,7 +38,7 @@ export interface FiltrosVendas {
 export type SituacaoVenda = 'quitada' | 'vencida' | 'aberto';
 
 export function quitada(venda: Pick<LinhaVenda, 'pago' | 'total'>): boolean {
-  return venda.pago >= venda.total - EPSILON;
+  return parcelaQuitada(venda.total, venda.pago);
 }
 
 /** The badge: settled first, then late, else open. */
@@ -69,7 +70,7 @@ export function descricaoPagamento(venda: Pick<LinhaVenda, 'forma_pagamento' | '
 // sums. A late sale is open too, so it passes both "Em aberto" and "Com parcela vencida". What a
 // sale received is summed over its installments' allocations in one join: the per-installment
 // balance view would sum them installment by installment, twice as slow over years of sales.
-const SQL_LISTA = `SELECT * FROM (SELECT v.*, c.nome AS cliente, COALESCE((SELECT SUM(rp.valor) FROM parcelas p JOIN recebimento_parcelas rp ON rp.parcela_id = p.id WHERE p.venda_id = v.id), 0) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND p.status = 'pendente' AND p.data_vencimento < $5) AS vencidas, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id) AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
+const SQL_LISTA = `SELECT * FROM (SELECT v.*, c.nome AS cliente, COALESCE((SELECT SUM(rp.valor) FROM parcelas p JOIN recebimento_parcelas rp ON rp.parcela_id = p.id WHERE p.venda_id = v.id), 0) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND ${sqlEmAberto('p')} AND p.data_vencimento < $5) AS vencidas, ${sqlTotalDeParcelas('v.id')} AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
 
 /** The sales list's heading: how many sales pass the filters, what they add up to and what they received. */
 export interface ResumoVendas {

@@ -1,4 +1,5 @@
 import type { Valor } from '../data/tipos';
+import { sqlEmAberto } from '../sales/devido';
 
 /** Any way to read rows: the data layer's `consulta`, an executor's, or the host link pointed at a server. */
 export type Consulta = <T>(sql: string, valores?: Valor[]) => Promise<T[]>;
@@ -12,12 +13,14 @@ const TOLERANCIA = 0.005;
  * - every installment is `pago` exactly when its allocations cover its value, with the latest
  *   receipt date as payment date, and `pendente` without a payment date otherwise (an
  *   installment of nothing, never credited, may be either, always without a date);
- * - no allocation points to a missing installment or receipt.
+ * - no allocation points to a missing installment or receipt;
+ * - the queries' "still owed" picks exactly the installments whose allocations leave more than
+ *   half a centavo of their value.
  */
 export async function violacoes(consulta: Consulta): Promise<string[]> {
   const erros: string[] = [];
 
-  const [recebimentos, parcelas, orfas] = await Promise.all([
+  const [recebimentos, parcelas, orfas, devidoDivergente] = await Promise.all([
     consulta<{ id: number; valor: number; alocado: number }>(
       'SELECT r.id, r.valor, COALESCE((SELECT SUM(rp.valor) FROM recebimento_parcelas rp WHERE rp.recebimento_id = r.id), 0) AS alocado FROM recebimentos r',
     ),
@@ -33,6 +36,9 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
     ),
     consulta<{ id: number; parcela_id: number; recebimento_id: number }>(
       'SELECT rp.id, rp.parcela_id, rp.recebimento_id FROM recebimento_parcelas rp LEFT JOIN parcelas p ON p.id = rp.parcela_id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id WHERE p.id IS NULL OR r.id IS NULL',
+    ),
+    consulta<{ id: number; valor: number; pago: number; status: string }>(
+      `SELECT id, valor, pago, status FROM parcelas_saldo p WHERE ${sqlEmAberto('p')} <> (p.valor - p.pago > ${TOLERANCIA})`,
     ),
   ]);
 
@@ -52,6 +58,9 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
         `parcela ${p.id}: ${p.status} em ${p.data_pagamento}, mas alocações somam ${p.pago} de ${p.valor} (última ${p.ultima})`,
       );
     }
+  }
+  for (const p of devidoDivergente) {
+    erros.push(`parcela ${p.id}: ${p.status}, ${p.pago} recebido de ${p.valor}, e as consultas discordam sobre o que falta`);
   }
   for (const a of orfas) {
     erros.push(`alocação ${a.id}: parcela ${a.parcela_id} ou recebimento ${a.recebimento_id} não existe`);
