@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+// Whoever sets up a connection here also runs statements on it, so the
+// statement calls come with this header.
+#include "instrucao_sql.hpp"
 #include "migracoes.hpp"
 #include "pastas.hpp"
 #include "resposta.hpp"
@@ -62,19 +65,9 @@ class PonteSql {
   std::unique_ptr<Impl> impl_;
 };
 
-// Building blocks, also used by tests on a plain connection.
-
-// busy_timeout 5000 ms, journal_mode WAL, foreign_keys ON. Throws Falha.
+// The settings every pooled connection gets, public so that tests give a plain
+// connection the same ones: busy_timeout 5000 ms, journal_mode WAL,
+// foreign_keys ON. Throws Falha.
 void configurar_conexao(sqlite3* db);
-
-// Runs `query` (one or more statements) with `$n` bound to valores[n-1].
-// Returns [rowsAffected, lastInsertId]. Throws Falha with SQLite's message.
-Json executar_consulta(sqlite3* db, const std::string& query, const Json& valores);
-
-// Runs `query` and returns its rows as objects in column order. Throws Falha.
-Json selecionar_linhas(sqlite3* db, const std::string& query, const Json& valores);
-
-// The same rows written as the JSON text of that list, as the reply carries them.
-std::string selecionar_texto(sqlite3* db, const std::string& query, const Json& valores);
 
 }  // namespace quintabel
