@@ -1,9 +1,12 @@
 // The client statement against the receivables report, and the Pix box of the documents read
 // back from the PDF: its text by poppler, its QR code by zbarimg from a rendered page.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { executar, gravarItens, salvarEmpresa } from '../data/banco';
+import { executar, gravarItens, lerParcelas, salvarEmpresa } from '../data/banco';
+import { hoje } from '../data/formatos';
 import { salvarPix } from '../pix/configPix';
 import { codigoPix, type ConfigPix } from '../pix/pix';
+import { gerarParcelas } from '../sales/parcelas';
+import { gravarParcelas, registrarRecebimento } from '../sales/recebimentos';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { totaisParcelas } from './contasAReceber';
 import { listarParcelasFiltradas } from './parcelasFiltradas';
@@ -26,9 +29,29 @@ beforeAll(async () => {
   servidor = await iniciarServidor();
   await semearCarteira();
   await salvarEmpresa(empresaDeTeste());
-  await executar("INSERT INTO orcamentos (id, cliente_id, data_orcamento, validade_dias, total) VALUES (5, 2, '2025-03-10', 15, 349.9)");
+  // A quote is open on the day it is made, whenever the test runs.
+  await executar('INSERT INTO orcamentos (id, cliente_id, data_orcamento, validade_dias, total) VALUES (5, 2, $1, 15, 349.9)', [hoje()]);
   await gravarItens('itens_orcamento', 5, [{ quantidade: 1, descricao: 'Bolo de festa', valor_unitario: 349.9, subtotal: 349.9 }]);
   await executar("INSERT INTO orcamentos (id, cliente_id, data_orcamento, validade_dias, total) VALUES (6, 2, '2025-03-10', 15, 0)");
+  await executar("INSERT INTO orcamentos (id, cliente_id, data_orcamento, validade_dias, total) VALUES (7, 2, '2025-03-10', 15, 120)");
+  await executar('INSERT INTO orcamentos (id, cliente_id, data_orcamento, validade_dias, total, venda_id) VALUES (8, 2, $1, 15, 480, 17)', [hoje()]);
+  // Sale 40 of 300 in three, its last installment lowered to 80 and all three paid: nothing is
+  // open although the total less what came in is 20.
+  await executar("INSERT INTO clientes (id, nome) VALUES (10, 'Dona Lurdes')");
+  await executar("INSERT INTO vendas (id, cliente_id, data_venda, total, forma_pagamento, meio_pagamento) VALUES (40, 10, '2025-03-01', 300, 'parcelado', 'Pix')");
+  await gravarParcelas(
+    40,
+    gerarParcelas({ forma: 'parcelado', total: 300, dataVenda: '2025-03-01', entrada: 0, parcelas: 3, primeiroVencimento: '2025-04-01' }),
+    { clienteId: 10, meio: 'Pix' },
+  );
+  const parcelas40 = await lerParcelas(40);
+  await executar('UPDATE parcelas SET valor = 80 WHERE id = $1', [parcelas40[2].id]);
+  await registrarRecebimento({
+    clienteId: 10,
+    data: '2025-03-10',
+    meio: 'Pix',
+    alocacoes: parcelas40.map((p, k) => ({ parcelaId: p.id, valor: k === 2 ? 80 : 100 })),
+  });
 }, SEMEADURA_MS);
 
 afterAll(async () => {
@@ -161,7 +184,10 @@ describe('documents with a Pix key', () => {
 
   it.each([
     ['the receipt of a sale paid in full', () => gerarRecibo(12)],
+    ['the receipt of a sale whose edited installments are all paid, short of its total', () => gerarRecibo(40)],
     ['a quote of zero', () => gerarOrcamentoPdf(6)],
+    ['a quote past its validity', () => gerarOrcamentoPdf(7)],
+    ['a quote already turned into a sale', () => gerarOrcamentoPdf(8)],
     ['the statement of a client who owes nothing', () => gerarExtrato(9, DIA)],
   ])('no box and no code on %s', async (_caso, gerar) => {
     const documento = await gerar();

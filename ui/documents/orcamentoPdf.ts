@@ -1,5 +1,6 @@
 import { lerCliente, lerEmpresa, lerItens, lerOrcamento } from '../data/banco';
-import { formatarData, formatarMoeda, somarDias } from '../data/formatos';
+import { formatarData, formatarMoeda, hoje, somarDias } from '../data/formatos';
+import { situacaoOrcamento } from '../cadastros/orcamentos';
 import { lerPix } from '../pix/configPix';
 import { codigoPix } from '../pix/pix';
 import { caixaPix } from './caixaPix';
@@ -34,7 +35,8 @@ export async function gerarOrcamentoPdf(orcamentoId: number): Promise<Documento>
   let y = cabecalhoDocumento(doc, empresa, 'ORÇAMENTO', orcamento.id, orcamento.data_orcamento);
   y = blocoPessoa(doc, y, 'Cliente', orcamento.cliente, linhasDoCliente(cliente));
   y = tabelaItens(doc, y + 2, itens) + 7;
-  const codigo = codigoPix(pix, orcamento.total);
+  // Money is asked for only while the quote can still be accepted.
+  const codigo = situacaoOrcamento(orcamento, hoje()) === 'aberto' ? codigoPix(pix, orcamento.total) : null;
   const caixa = codigo ? caixaPix(doc, y, codigo, orcamento.total) : null;
   if (caixa) y = caixa.inicio;
   y = linhaTotal(doc, y, 'Total', formatarMoeda(orcamento.total), true);

@@ -4,6 +4,7 @@ import { arredondar, formatarData, formatarMoeda, hoje } from '../data/formatos'
 import type { Parcela } from '../data/tipos';
 import { lerPix } from '../pix/configPix';
 import { codigoPix } from '../pix/pix';
+import { faltaEmAberto } from '../sales/devido';
 import { EPSILON, SITUACOES, situacaoParcela } from '../sales/parcelas';
 import { caixaPix } from './caixaPix';
 import type { Documento } from './documento';
@@ -67,7 +68,9 @@ export async function gerarRecibo(vendaId: number): Promise<Documento> {
   const recebido = arredondar(parcelas.reduce((soma, parcela) => soma + parcela.pago, 0));
   const parcelado = venda.forma_pagamento === 'parcelado';
   const forma = parcelado ? `Parcelado (${parcelas.length}x)` : 'À vista';
-  const aReceber = arredondar(venda.total - recebido);
+  // What the open installments miss, not the total less what came in: the two part ways once an
+  // installment's value was edited.
+  const aReceber = faltaEmAberto(parcelas);
   const codigo = codigoPix(pix, aReceber);
 
   const doc = await novoDocumento();

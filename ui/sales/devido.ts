@@ -1,3 +1,5 @@
+import { arredondar } from '../data/formatos';
+import type { StatusParcela } from '../data/tipos';
 import { EPSILON } from './parcelas';
 
 // What a client still owes, said once for every query and rule that asks.
@@ -10,6 +12,16 @@ import { EPSILON } from './parcelas';
 /** Whether an installment that received `pago` of its `valor` is paid in full. */
 export function quitada(valor: number, pago: number): boolean {
   return pago >= valor - EPSILON;
+}
+
+/** The installment is still owed: the rule of `sqlEmAberto` for a row in hand. */
+export function emAberto(parcela: { status: StatusParcela; valor: number }): boolean {
+  return parcela.status === 'pendente' && parcela.valor > EPSILON;
+}
+
+/** What the installments still owed miss: what a Pix code asks for. */
+export function faltaEmAberto(parcelas: readonly { status: StatusParcela; valor: number; pago: number }[]): number {
+  return arredondar(parcelas.filter(emAberto).reduce((soma, p) => soma + Math.max(0, p.valor - p.pago), 0));
 }
 
 /**
