@@ -1,13 +1,14 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { lerEmpresa, registrarLog } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { Moldura } from './Moldura';
-import { itemAtivo } from './navegacao';
 import { ProvedorInterface } from './ProvedorInterface';
 import { identidadeTela, ROTAS } from './rotas';
+import type { Pagina, PropsTela } from '../screens/comum/rota';
+import { useInterface } from '../screens/comum/servicos';
 
 // The dashboard, drawn on entering, reads through these too: an empty database.
 vi.mock('../data/banco', () => ({
@@ -72,15 +73,65 @@ describe('Moldura', () => {
 });
 
 describe('navigation rules', () => {
-  it.each([
-    ['venda-form', 'vendas'],
-    ['venda', 'vendas'],
-    ['orcamento-form', 'orcamentos'],
-    ['despesa-form', 'despesas'],
-    ['configuracoes', 'configuracoes'],
-    ['clientes', 'clientes'],
-  ] as const)('%s lights %s', (pagina, item) => {
-    expect(itemAtivo(pagina)).toBe(item);
+  // Sidebar item a user sees lit on each page; typed over every page so a new one cannot go untested.
+  const ITEM_ACESO: Record<Pagina, string> = {
+    painel: 'Painel',
+    clientes: 'Clientes',
+    vendas: 'Vendas',
+    'venda-form': 'Vendas',
+    venda: 'Vendas',
+    orcamentos: 'Orçamentos',
+    'orcamento-form': 'Orçamentos',
+    despesas: 'Despesas',
+    'despesa-form': 'Despesas',
+    faturamento: 'Faturamento',
+    parcelas: 'Parcelas',
+    configuracoes: 'Configurações',
+  };
+  const PAGINAS = Object.keys(ITEM_ACESO) as Pagina[];
+
+  // Every page shows the same stand-in, which names its page and offers a way to every other
+  // page the way a screen goes there: through the frame's navigation service.
+  function Atalhos({ rota }: PropsTela) {
+    const { navegar } = useInterface();
+    return (
+      <section aria-label="atalhos">
+        <p>tela {rota.pagina}</p>
+        {PAGINAS.map((pagina) => (
+          <button key={pagina} type="button" onClick={() => navegar({ pagina, id: 7 })}>
+            ir para {pagina}
+          </button>
+        ))}
+      </section>
+    );
+  }
+
+  const originais = { ...ROTAS };
+  beforeEach(() => {
+    vi.mocked(lerEmpresa).mockResolvedValue({ ...EMPRESA_VAZIA, nome: 'Loja' });
+    for (const pagina of PAGINAS) ROTAS[pagina] = Atalhos;
+  });
+  afterEach(() => {
+    Object.assign(ROTAS, originais);
+  });
+
+  // Starting from a page whose item differs, so the lit item has to move with the navigation.
+  const CASOS = PAGINAS.map((pagina) => [pagina, ITEM_ACESO[pagina]] as const);
+  it.each(CASOS)('a screen going to %s lights %s alone', async (pagina, item) => {
+    const partida = pagina === 'parcelas' ? 'clientes' : 'parcelas';
+    const usuario = userEvent.setup();
+    render(
+      <ProvedorInterface>
+        <Moldura />
+      </ProvedorInterface>,
+    );
+    await usuario.click(screen.getByRole('button', { name: `ir para ${partida}` }));
+    await screen.findByText(`tela ${partida}`);
+    expect(screen.getAllByRole('button', { current: 'page' }).map((b) => b.textContent)).toEqual([ITEM_ACESO[partida]]);
+
+    await usuario.click(screen.getByRole('button', { name: `ir para ${pagina}` }));
+    await screen.findByText(`tela ${pagina}`);
+    expect(screen.getAllByRole('button', { current: 'page' }).map((b) => b.textContent)).toEqual([item]);
   });
 
   it('keeps a screen while its identity holds and makes it afresh when it changes', () => {
