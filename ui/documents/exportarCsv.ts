@@ -1,6 +1,5 @@
 import { nativo } from '../data/banco';
 import { formatarNumeroPlanilha } from '../data/formatos';
-import { textoDoErro } from '../data/textoDoErro';
 import { salvarArquivo } from '../data/ponte';
 
 /** A number becomes a number of the spreadsheet; anything else a text. */
@@ -24,10 +23,7 @@ export function bytesCsv(linhas: readonly (readonly CelulaCsv[])[]): Uint8Array 
 export async function exportarCsv(nome: string, linhas: readonly (readonly CelulaCsv[])[]): Promise<boolean> {
   const caminho = await salvarArquivo('Exportar planilha', nome, [{ nome: 'Planilha CSV', extensoes: ['csv'] }]);
   if (caminho === null) return false;
-  try {
-    await nativo.salvarBinario(caminho, bytesCsv(linhas));
-  } catch (erro) {
-    throw new Error(`Erro: ${textoDoErro(erro)}`);
-  }
+  // A failure goes up as the system said it, like every other file the program writes.
+  await nativo.salvarBinario(caminho, bytesCsv(linhas));
   return true;
 }

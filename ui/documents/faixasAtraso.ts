@@ -5,8 +5,8 @@ export type FaixaAtraso = 'a-vencer' | 'ate-30' | 'ate-60' | 'ate-90' | 'mais-de
 export const FAIXAS_ATRASO: readonly { faixa: FaixaAtraso; rotulo: string; ateDias: number }[] = [
   { faixa: 'a-vencer', rotulo: 'A vencer', ateDias: 0 },
   { faixa: 'ate-30', rotulo: 'Vencidas há 1–30 dias', ateDias: 30 },
-  { faixa: 'ate-60', rotulo: '31–60', ateDias: 60 },
-  { faixa: 'ate-90', rotulo: '61–90', ateDias: 90 },
+  { faixa: 'ate-60', rotulo: '31–60 dias', ateDias: 60 },
+  { faixa: 'ate-90', rotulo: '61–90 dias', ateDias: 90 },
   { faixa: 'mais-de-90', rotulo: 'Mais de 90 dias', ateDias: Infinity },
 ];
 

@@ -94,8 +94,8 @@ describe('aging bands', () => {
     expect(faixasDosGrupos(grupos)).toEqual([
       { faixa: 'a-vencer', rotulo: 'A vencer', valor: 150, quantidade: 2 },
       { faixa: 'ate-30', rotulo: 'Vencidas há 1–30 dias', valor: 70.3, quantidade: 3 },
-      { faixa: 'ate-60', rotulo: '31–60', valor: 0, quantidade: 0 },
-      { faixa: 'ate-90', rotulo: '61–90', valor: 0, quantidade: 0 },
+      { faixa: 'ate-60', rotulo: '31–60 dias', valor: 0, quantidade: 0 },
+      { faixa: 'ate-90', rotulo: '61–90 dias', valor: 0, quantidade: 0 },
       { faixa: 'mais-de-90', rotulo: 'Mais de 90 dias', valor: 0.01, quantidade: 1 },
     ]);
     expect(totaisDosGrupos(grupos, 'ate-30')).toEqual({ quantidade: 3, totais: { vencido: 70.3, aVencer: 0, recebido: 30 } });

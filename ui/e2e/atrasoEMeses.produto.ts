@@ -122,8 +122,8 @@ describe('aging strip on the receivables report', () => {
     expect(await faixas(driver)).toEqual([
       ['A vencer R$ 100,00 1 parcela(s)', 'false'],
       ['Vencidas há 1–30 dias R$ 200,00 1 parcela(s)', 'false'],
-      ['31–60 R$ 250,00 1 parcela(s)', 'false'],
-      ['61–90 R$ 400,00 1 parcela(s)', 'false'],
+      ['31–60 dias R$ 250,00 1 parcela(s)', 'false'],
+      ['61–90 dias R$ 400,00 1 parcela(s)', 'false'],
       ['Mais de 90 dias R$ 500,00 1 parcela(s)', 'false'],
     ]);
 

@@ -112,7 +112,7 @@ const DESTINOS: Destino[] = [
     },
     sucesso: [],
     // The host makes the folders a chosen file needs.
-    esperado: { 'sob um arquivo': sistema('Erro: ', 20), 'pasta somente leitura': sistema('Erro: ', 13), 'pasta que sumiu': 'grava' },
+    esperado: { 'sob um arquivo': sistema('', 20), 'pasta somente leitura': sistema('', 13), 'pasta que sumiu': 'grava' },
   },
   {
     nome: 'receipt in the documents folder',

@@ -135,7 +135,7 @@ describe('PaginaFaturamento', () => {
     expect(navegar.mock.calls).toEqual([[{ pagina: 'venda', id: 12 }], [{ pagina: 'despesa-form', id: 2 }]]);
   });
 
-  it('a destination that cannot be written is reported with "Erro: …"', async () => {
+  it('a destination that cannot be written is reported in the system\'s words, as other saves are', async () => {
     const { usuario } = montarPagina(PaginaFaturamento);
     await waitFor(() => expect(linhasDaTabela()).toHaveLength(MARCO.length));
     const pasta = join(servidor.documentos, 'uma pasta');
@@ -143,7 +143,7 @@ describe('PaginaFaturamento', () => {
     await servidor.responderDialogo(pasta);
     await usuario.click(screen.getByRole('button', { name: 'Exportar planilha' }));
     const aviso = await screen.findByRole('alert');
-    expect(aviso.textContent).toMatch(/^Erro: .+ \(os error \d+\)$/);
+    expect(aviso.textContent).toMatch(/^(?!Erro: ).+ \(os error \d+\)$/);
     await esperarLinha(servidor, `erro mostrado ao usuário: ${aviso.textContent}`);
   });
 });
