@@ -37,6 +37,11 @@ export async function pastaBackupPadrao(): Promise<string> {
   return nativo.pastaDocumentos('Backups');
 }
 
+/** The same folder's path, to show it; it is made only when a backup is written there. */
+export async function caminhoBackupPadrao(): Promise<string> {
+  return juntarCaminho(await nativo.pastaDocumentos(''), 'Backups');
+}
+
 /**
  * The weekly automatic backup. Resolves to the path of the copy it made or
  * tried to make, or to nothing when none was due. A failed copy is silent and

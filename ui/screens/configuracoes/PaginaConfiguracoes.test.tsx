@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { mkdtemp } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -61,8 +61,9 @@ async function aviso(texto: string, papel: 'status' | 'alert' = 'status') {
 
 describe('opening the page', () => {
   it('shows the stored company, the default backup folder, the log file and the version', async () => {
+    const padrao = join(await nativo.pastaDocumentos(''), 'Backups');
+    rmSync(padrao, { recursive: true, force: true });
     abrir();
-    const padrao = await nativo.pastaDocumentos('Backups');
     expect(await screen.findByDisplayValue('Padaria Central')).toBeTruthy();
     expect(screen.getByDisplayValue('Volte sempre')).toBeTruthy();
     expect((screen.getByAltText('Logo da empresa') as HTMLImageElement).src).toBe(LOGO);
@@ -72,9 +73,13 @@ describe('opening the page', () => {
     expect(secao('Diagnóstico').getByRole('button', { name: 'Mostrar o arquivo' })).toHaveProperty('disabled', false);
     expect(await screen.findByText('Quintabel versão 1.1.1')).toBeTruthy();
     expect(secao('Senha de acesso').getByRole('button', { name: 'Definir senha' })).toBeTruthy();
+    // Shown, not made: the folder appears with the first backup written there.
+    expect(existsSync(padrao)).toBe(false);
   });
 
-  it('shows a chosen folder and the date of the last run', async () => {
+  it('shows a chosen folder and the date of the last run, and makes no default folder', async () => {
+    const padrao = join(await nativo.pastaDocumentos(''), 'Backups');
+    rmSync(padrao, { recursive: true, force: true });
     await salvarConfig('backup_pasta', '/mnt/pendrive/cópias');
     await salvarConfig('backup_ultimo', '2024-03-08');
     abrir();
@@ -83,6 +88,7 @@ describe('opening the page', () => {
         'Pasta: /mnt/pendrive/cópiasÚltimo: 08/03/2024 · são mantidas as 8 cópias mais recentes.',
       ),
     );
+    expect(existsSync(padrao)).toBe(false);
   });
 
   it('shows an empty form when the database has no company, and saving creates it', async () => {

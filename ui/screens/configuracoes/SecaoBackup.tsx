@@ -6,7 +6,7 @@ import {
   BACKUPS_MANTIDOS,
   escolherPastaBackup,
   fazerBackupManual,
-  pastaBackupPadrao,
+  caminhoBackupPadrao,
   pedirRestauracao,
 } from '../../settings/backup';
 import { SecaoConfiguracao } from './SecaoConfiguracao';
@@ -25,7 +25,7 @@ export function SecaoBackup({ pasta, ultimo, reler }: Props) {
 
   useEffect(() => {
     // The default folder's real path on this computer, shown instead of a description of it.
-    if (pasta === '' && padrao === undefined) void pastaBackupPadrao().then(setPadrao);
+    if (pasta === '' && padrao === undefined) void caminhoBackupPadrao().then(setPadrao);
   }, [pasta, padrao]);
 
   async function escolherPasta() {
