@@ -33,20 +33,29 @@ export async function salvarNaPasta(documento: Documento): Promise<string> {
   return caminho;
 }
 
-let ultimaEntrega: Promise<unknown> = Promise.resolve();
+let ultimaEntrega: Promise<void> = Promise.resolve();
 
 /**
  * Documents are built at once but handed to the shell one at a time, in the order asked: a print
  * clicked just before a send opens its file first, even when its document takes longer to build,
- * and a failed delivery does not hold up the next.
+ * and a failed delivery does not hold up the next. The caller's promise gets no handler from
+ * here, so a failure its caller leaves unhandled still reaches the catcher of unhandled errors.
  */
 function naVez(documento: DocumentoPendente, entrega: (pronto: Documento) => Promise<void>): Promise<void> {
   const pronto = Promise.resolve(documento);
   // A build that fails while an earlier delivery runs is reported when its turn comes, not as unhandled.
   pronto.catch(() => undefined);
-  const vez = ultimaEntrega.then(async () => entrega(await pronto));
-  ultimaEntrega = vez.catch(() => undefined);
-  return vez;
+  const anterior = ultimaEntrega;
+  let terminar!: () => void;
+  ultimaEntrega = new Promise((resolver) => (terminar = resolver));
+  return (async () => {
+    await anterior;
+    try {
+      await entrega(await pronto);
+    } finally {
+      terminar();
+    }
+  })();
 }
 
 export function abrirDocumento(documento: DocumentoPendente): Promise<void> {
