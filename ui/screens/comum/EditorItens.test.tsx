@@ -129,12 +129,14 @@ describe('EditorItens existing rows', () => {
     ['negative', '-3', 1],
     ['unreadable', 'x', 1],
     ['fractional', '1,5', 1.5],
-  ])('a quantity %s (%j) becomes %s on leaving the field', async (_, texto, esperado) => {
+  ])('a quantity %s (%j) counts as %s at once and reads so on leaving the field', async (_, texto, esperado) => {
     const { usuario, itens } = montar([item(2, 'Corte', 30)]);
     const campo = screen.getByLabelText('Quantidade') as HTMLInputElement;
     await usuario.clear(campo);
     if (texto) await usuario.type(campo, texto);
-    expect(itens()[0].quantidade).toBe(2);
+    // Enter may save the form before the field is left.
+    expect(itens()[0].quantidade).toBe(esperado);
+    expect(campo.value).toBe(texto);
     await usuario.tab();
     expect(itens()[0]).toEqual({ quantidade: esperado, descricao: 'Corte', valor_unitario: 30, subtotal: esperado * 30 });
     expect(campo.value).toBe(String(esperado).replace('.', ','));

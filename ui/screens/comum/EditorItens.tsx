@@ -25,6 +25,8 @@ function comSubtotal(item: Item): Item {
 
 // The typed text lives here only while the box has the focus; otherwise the box
 // shows its row's own quantity, so removing a row above never leaves a stale text.
+// Each keystroke reaches the row at once: Enter saves the form around the editor
+// without leaving the box, and must save what the box shows.
 function QuantidadeDaLinha({ valor, aoMudar }: { valor: number; aoMudar: (valor: number) => void }) {
   const [digitado, setDigitado] = useState<string | null>(null);
   return (
@@ -35,11 +37,11 @@ function QuantidadeDaLinha({ valor, aoMudar }: { valor: number; aoMudar: (valor:
       className="campo text-center"
       value={digitado ?? formatarQuantidade(valor)}
       onFocus={(evento) => setDigitado(evento.currentTarget.value)}
-      onChange={(evento) => setDigitado(evento.target.value)}
-      onBlur={() => {
-        if (digitado !== null) aoMudar(quantidadeDaLinha(digitado));
-        setDigitado(null);
+      onChange={(evento) => {
+        setDigitado(evento.target.value);
+        aoMudar(quantidadeDaLinha(evento.target.value));
       }}
+      onBlur={() => setDigitado(null)}
     />
   );
 }
