@@ -145,24 +145,26 @@ describe('fazerBackupAutomatico', () => {
   });
 
   it('counts a copy that failed as made, silently, and logs what SQLite refused', async () => {
-    // VACUUM INTO cannot create a file in a folder that does not exist; the
-    // folder then cannot be listed for pruning either, which ends the run.
+    // VACUUM INTO cannot create a file in a folder that does not exist.
     const sumida = join(pasta, 'sumida');
     await configurar({ backup_pasta: sumida });
     hojeE('2024-04-09');
-    await expect(fazerBackupAutomatico()).rejects.toMatch(/\(os error 2\)$/);
+    expect(await fazerBackupAutomatico()).toBe(join(sumida, automatico('2024-04-09')));
     expect((await lerConfig()).backup_ultimo).toBe('2024-04-09');
     await esperarLinha(servidor, /^ERRO na gravação \(VACUUM INTO \$1\): /);
     expect(existsSync(sumida)).toBe(false);
   });
 
-  it('goes on after a destination that cannot be freed', async () => {
+  it('goes on after a destination that cannot be freed, and a week without a copy prunes none of the eight kept', async () => {
+    const bons = ['2024-02-14', '2024-02-21', '2024-02-28', '2024-03-06', '2024-03-13', '2024-03-20', '2024-03-27', '2024-04-03'];
+    for (const dia of bons) await writeFile(join(pasta, automatico(dia)), 'x');
     const ocupado = join(pasta, automatico('2024-04-10'));
     await mkdir(ocupado);
     await writeFile(join(ocupado, 'dentro'), 'x');
     hojeE('2024-04-10');
     expect(await fazerBackupAutomatico()).toBe(ocupado);
     expect((await lerConfig()).backup_ultimo).toBe('2024-04-10');
+    expect((await readdir(pasta)).sort()).toEqual([...bons, '2024-04-10'].map(automatico).sort());
   });
 });
 

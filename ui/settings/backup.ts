@@ -45,7 +45,9 @@ export async function caminhoBackupPadrao(): Promise<string> {
 /**
  * The weekly automatic backup. Resolves to the path of the copy it made or
  * tried to make, or to nothing when none was due. A failed copy is silent and
- * still counts as this week's run, so a bad folder is not retried at every start.
+ * still counts as this week's run, so a bad folder is not retried at every start;
+ * it prunes nothing, so a week without a good copy never pushes out the oldest
+ * of the good ones kept.
  */
 export async function fazerBackupAutomatico(): Promise<string | undefined> {
   const config = await lerConfig();
@@ -53,9 +55,12 @@ export async function fazerBackupAutomatico(): Promise<string | undefined> {
   const dia = hoje();
   if (!backupDevido(config.backup_ultimo ?? '', dia)) return undefined;
   const caminho = juntarCaminho(pasta, `quintabel_auto_${dia}.db`);
-  await copiarBanco(caminho).catch(() => undefined);
+  const copiado = await copiarBanco(caminho).then(
+    () => true,
+    () => false,
+  );
   await salvarConfig('backup_ultimo', dia);
-  await nativo.limparBackups(pasta, BACKUPS_MANTIDOS);
+  if (copiado) await nativo.limparBackups(pasta, BACKUPS_MANTIDOS);
   return caminho;
 }
 
