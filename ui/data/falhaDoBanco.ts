@@ -1,11 +1,13 @@
-// SQLite's texts for a disk or folder that refuses a write mean nothing to a
-// shop owner; they get a Portuguese sentence, SQLite's text kept after it for
-// the log and for support.
+// SQLite's texts for a disk or folder that refuses a write, or for a damaged
+// data file, mean nothing to a shop owner; they get a Portuguese sentence,
+// SQLite's text kept after it for the log and for support.
 const EXPLICACOES: Record<string, string> = {
   'database or disk is full': 'O disco está cheio e os dados não puderam ser gravados',
   'disk I/O error': 'O disco recusou a gravação dos dados',
   'attempt to write a readonly database': 'A pasta dos dados do Quintabel não permite gravação',
   'database is locked': 'Os dados estão ocupados por outro programa; tente de novo em instantes',
+  'database disk image is malformed':
+    'O arquivo de dados do Quintabel está danificado; restaure o backup mais recente em Configurações → Backup',
 };
 
 export function explicarFalhaDoBanco(texto: string): string {
