@@ -128,7 +128,10 @@ describe('CampoMoeda', () => {
     expect(screen.queryByText(AVISO_VALOR_INVALIDO)).toBeNull();
   });
 
-  it('a form refused for its amounts gives one notice, however many fields hold no amount', async () => {
+  it.each([
+    { caso: 'gives one notice, however many fields hold no amount', obrigatorio: false, avisos: [[AVISO_VALOR_INVALIDO, 'erro']] },
+    { caso: 'leaves the word to an empty required field before them', obrigatorio: true, avisos: [] },
+  ])('a form refused for its amounts $caso', async ({ obrigatorio, avisos }) => {
     const usuario = userEvent.setup();
     const avisar = vi.fn<Avisar>();
     const enviar = vi.fn();
@@ -140,6 +143,10 @@ describe('CampoMoeda', () => {
             enviar();
           }}
         >
+          <select aria-label="Cliente" required={obrigatorio} defaultValue="">
+            <option value="">—</option>
+            <option value="1">Ana</option>
+          </select>
           <CampoMoeda aria-label="Primeiro" valor={1} aoMudar={() => {}} />
           <CampoMoeda aria-label="Segundo" valor={2} aoMudar={() => {}} />
           <button type="submit">Salvar</button>
@@ -152,7 +159,7 @@ describe('CampoMoeda', () => {
     }
     await usuario.click(screen.getByRole('button', { name: 'Salvar' }));
     expect(enviar).not.toHaveBeenCalled();
-    expect(avisar.mock.calls).toEqual([[AVISO_VALOR_INVALIDO, 'erro']]);
+    expect(avisar.mock.calls).toEqual(avisos);
   });
 
   it('follows outside changes only while it does not have the focus', async () => {

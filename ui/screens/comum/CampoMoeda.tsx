@@ -15,13 +15,19 @@ function textoDe(valor: number | undefined): string {
   return valor ? formatarNumero(valor) : '';
 }
 
-/** Whether this field is the first of its form that the engine refuses, so one refusal gives one notice. */
+type Controle = HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement | HTMLButtonElement;
+
+function validavel(elemento: Element): elemento is Controle {
+  return 'willValidate' in elemento && 'validity' in elemento;
+}
+
+/**
+ * Whether this field is the first control of its form that the engine refuses:
+ * one refusal gives one notice, and a required field before it speaks first.
+ */
 function primeiroRecusado(entrada: HTMLInputElement): boolean {
   const controles = entrada.form ? [...entrada.form.elements] : [entrada];
-  const primeiro = controles.find(
-    (controle) => controle instanceof HTMLInputElement && controle.willValidate && !controle.validity.valid,
-  );
-  return primeiro === entrada;
+  return controles.filter(validavel).find((controle) => controle.willValidate && !controle.validity.valid) === entrada;
 }
 
 export function CampoMoeda({
