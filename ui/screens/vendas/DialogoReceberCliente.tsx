@@ -100,9 +100,14 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
     const gravou = await tentar(async () => {
       id = await receberDoCliente({ clienteId, valor, data, meio, observacao });
     });
+    if (gravou) {
+      // Still closed to Esc until the voucher offer replaces the form: only its
+      // close may end the dialog now, telling the caller through aoSalvar.
+      setRecebimentoId(id);
+      return;
+    }
     gravandoAgora.current = false;
     setGravando(false);
-    if (gravou) setRecebimentoId(id);
   };
 
   return (

@@ -69,9 +69,14 @@ export function DialogoReceberParcela({ parcela, totalParcelas, clienteId, meioP
         alocacoes: [{ parcelaId: parcela.id, valor }],
       });
     });
+    if (gravou) {
+      // Still closed to Esc until the voucher offer replaces the form: only its
+      // close may end the dialog now, telling the caller through aoSalvar.
+      setRecebimentoId(id);
+      return;
+    }
     gravandoAgora.current = false;
     setGravando(false);
-    if (gravou) setRecebimentoId(id);
   };
 
   return (

@@ -471,4 +471,15 @@ describe('both receiving dialogs', () => {
     expect(aoSalvar).toHaveBeenCalledTimes(1);
     expect(aoFechar).not.toHaveBeenCalled();
   });
+
+  it('after a recording that failed the dialog can be left again', async () => {
+    const { aoFechar, aoSalvar, usuario } = await parcelaParcialmentePaga('Falhou');
+    vi.mocked(registrarRecebimento).mockRejectedValueOnce(new Error('database is locked'));
+    await usuario.click(confirmarBotao());
+    expect(texto(await screen.findByRole('alert'))).toBe('database is locked');
+    expect((screen.getByRole('button', { name: 'Cancelar' }) as HTMLButtonElement).disabled).toBe(false);
+    await usuario.keyboard('{Escape}');
+    expect(aoFechar).toHaveBeenCalledTimes(1);
+    expect(aoSalvar).not.toHaveBeenCalled();
+  });
 });
