@@ -18,6 +18,7 @@ import {
   somarDias,
   somarMeses,
   telefoneWhatsApp,
+  valorEmReaisValido,
 } from './formatos';
 
 const NBSP = '\u00a0';
@@ -132,6 +133,50 @@ describe('lerNumero', () => {
 
   it('returns a number untouched', () => {
     expect(lerNumero(1.23456)).toBe(1.23456);
+  });
+});
+
+describe('valorEmReaisValido', () => {
+  // Valid texts are read by lerNumero as the amount the user meant.
+  it.each([
+    ['', 0],
+    ['  ', 0],
+    ['300,00', 300],
+    ['1.234,56', 1234.56],
+    ['1234,5', 1234.5],
+    [`R$${NBSP}1.234,56`, 1234.56],
+    ['R$ 10', 10],
+    [',5', 0.5],
+    ['10,', 10],
+    ['10.5', 10.5],
+    ['5.', 5],
+    ['-3,50', -3.5],
+    ['1.000.000,00', 1000000],
+    ['9999999999999,99', 9999999999999.99],
+  ])('accepts %j as %s', (texto, numero) => {
+    expect(valorEmReaisValido(texto)).toBe(true);
+    expect(lerNumero(texto)).toBe(numero);
+  });
+
+  it.each([
+    ['300,00100', 'more than two decimals after a comma'],
+    ['180,004', 'a third decimal'],
+    ['0,333', 'a third decimal below one real'],
+    ['1.234', 'three decimals after a point'],
+    ['1.000.000', 'groups without a comma'],
+    ['12.34,56', 'a group of two digits'],
+    ['1,2,3', 'two commas'],
+    ['abc', 'letters'],
+    ['12a', 'a letter after the digits'],
+    ['R$', 'no digit'],
+    [',', 'no digit'],
+    ['-', 'no digit'],
+    ['5-', 'a sign after the digits'],
+    ['--5', 'two signs'],
+    ['1 234,56', 'a blank between the digits'],
+    ['9'.repeat(16), 'more digits than a double keeps to the cent'],
+  ])('refuses %j (%s)', (texto) => {
+    expect(valorEmReaisValido(texto)).toBe(false);
   });
 });
 

@@ -98,6 +98,24 @@ export function lerNumero(texto: string | number): number {
   return Number.isFinite(n) ? n : 0;
 }
 
+/** What a money field asks for when its text is not an amount. */
+export const AVISO_VALOR_INVALIDO = 'Informe um valor em reais e centavos, como 1.234,56.';
+
+// A sum in reais and centavos as people type it: groups of three digits only
+// before a decimal comma, at most two decimals, "." as the decimal point only
+// when there is no comma (as lerNumero reads it), and no more digits than a
+// double holds to the cent. Anything else would be read as some other number,
+// or rounded, without the user knowing.
+const VALOR_EM_REAIS = /^(?:R\$\s*)?-?(?:(?:\d+|\d{1,3}(?:\.\d{3})+)?,\d{0,2}|\d+(?:\.\d{0,2})?)$/;
+const MAX_DIGITOS = 15;
+
+/** Whether a typed text is an amount that lerNumero reads whole: empty, or reais with at most two decimals. */
+export function valorEmReaisValido(texto: string): boolean {
+  const t = texto.trim();
+  const digitos = t.replace(/\D/g, '').length;
+  return t === '' || (digitos > 0 && digitos <= MAX_DIGITOS && VALOR_EM_REAIS.test(t));
+}
+
 // The machine epsilon lifts values whose binary form lies just below a half
 // cent (1.005 is stored as 1.00499999…) so they round as they are written;
 // Math.round sends exact halves toward plus infinity.

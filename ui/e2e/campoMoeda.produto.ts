@@ -72,6 +72,21 @@ describe('CampoMoeda in the product engine', () => {
     expect(['90', '09']).toContain(await valor(entrada));
   });
 
+  it('a first click after Tab brought the focus still selects the whole amount, so typing replaces it', async () => {
+    const { driver } = produto;
+    const { entrada, antes } = await montar(driver);
+
+    await antes.click();
+    await driver.actions().sendKeys(Key.TAB).perform();
+    // Near the end of the amount, where a caret would append to it.
+    const { width } = await entrada.getRect();
+    await driver.actions().move({ origin: entrada, x: Math.floor(width / 2) - 6, y: 0 }).click().perform();
+    expect(await selecao(entrada)).toEqual([0, '1.234,50'.length]);
+    await driver.actions().sendKeys('100').perform();
+    expect(await valor(entrada)).toBe('100');
+    expect(await numero(driver)).toBe(100);
+  });
+
   it('Tab into the field selects the whole amount; leaving it shows the amount formatted', async () => {
     const { driver } = produto;
     const { entrada, antes } = await montar(driver);

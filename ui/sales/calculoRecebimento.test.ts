@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { calcularRecebimentoDeCliente, calcularRecebimentoDeParcela } from './calculoRecebimento';
-import { formatarMoeda } from '../data/formatos';
+import { AVISO_VALOR_INVALIDO, formatarMoeda } from '../data/formatos';
 import type { ParcelaAberta } from './recebimentos';
 
 describe('calcularRecebimentoDeParcela (installment of 300.00 with 120.00 paid)', () => {
@@ -18,6 +18,17 @@ describe('calcularRecebimentoDeParcela (installment of 300.00 with 120.00 paid)'
   ])('%s → red line %s, still owed %s, confirm %s', (valor, acima, restante, pode) => {
     const r = calcularRecebimentoDeParcela(parcela, valor);
     expect(r).toEqual({ falta: 180, acimaDoDevido: acima, restante, podeConfirmar: pode });
+  });
+
+  it.each([180.001, 100, 0])('a text that is no amount (read as %s) is refused with its sentence and shows no partial payment', (valor) => {
+    expect(calcularRecebimentoDeParcela(parcela, valor, false)).toEqual({
+      falta: 180,
+      acimaDoDevido: false,
+      restante: undefined,
+      podeConfirmar: false,
+      recusa: AVISO_VALOR_INVALIDO,
+    });
+    expect(calcularRecebimentoDeParcela(parcela, valor, true).recusa).toBeUndefined();
   });
 
   it('rounds what is owed to cents and a zero-valued installment can never be confirmed', () => {
@@ -47,6 +58,19 @@ const EXEMPLO = [
 ];
 
 describe('calcularRecebimentoDeCliente', () => {
+  it.each([60.001, 500, 0])('a text that is no amount (read as %s) previews nothing and is refused with its sentence', (valor) => {
+    const r = calcularRecebimentoDeCliente(EXEMPLO, valor, HOJE, false);
+    expect([r.saldo, r.vencido, r.partes.size, r.erro, r.saldoApos, r.podeConfirmar, r.recusa]).toEqual([
+      170,
+      120,
+      0,
+      undefined,
+      undefined,
+      false,
+      AVISO_VALOR_INVALIDO,
+    ]);
+  });
+
   it('balance, overdue strictly before today and nothing to confirm at 0', () => {
     const r = calcularRecebimentoDeCliente(EXEMPLO, 0, HOJE);
     expect([r.saldo, r.vencido, r.partes.size, r.erro, r.saldoApos, r.podeConfirmar]).toEqual([

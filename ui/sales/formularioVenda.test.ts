@@ -1,12 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { ItemGravado, Orcamento, Parcela, Venda } from '../data/tipos';
+import { AVISO_PARCELAS } from './termosVenda';
 import {
   formularioDaVenda,
   formularioDoOrcamento,
   formularioVazio,
+  impedimentoDoFormulario,
   mudarFormulario,
   parcelasValidas,
   pedidoDoFormulario,
+  resumoDoFormulario,
   type EstadoFormulario,
   type MudancaFormulario,
 } from './formularioVenda';
@@ -160,5 +163,48 @@ describe('what is saved', () => {
     const pedido = pedidoDoFormulario(editando(), { id: 9, orcamentoId: 3 });
     expect(pedido).toMatchObject({ id: 9, orcamentoId: undefined, parcelas: 3, entrada: 100, recalcular: false });
     expect(pedidoDoFormulario(formularioVazio(HOJE), { orcamentoId: 3 })).toMatchObject({ id: undefined, orcamentoId: 3, parcelas: 2 });
+  });
+});
+
+describe('saving refused with a notice', () => {
+  const pronto = (mudanca: MudancaFormulario): EstadoFormulario =>
+    mudarFormulario(
+      { ...formularioVazio(HOJE), clienteId: 4, itens: [{ quantidade: 1, descricao: 'Serviço', valor_unitario: 300, subtotal: 300 }] },
+      mudanca,
+    );
+
+  it.each([
+    ['parcelado', '2.0', AVISO_PARCELAS],
+    ['parcelado', '1e1', AVISO_PARCELAS],
+    ['parcelado', '2.5', AVISO_PARCELAS],
+    ['parcelado', '0', AVISO_PARCELAS],
+    ['parcelado', '121', AVISO_PARCELAS],
+    ['parcelado', '', AVISO_PARCELAS],
+    ['parcelado', '3', undefined],
+    ['avista', '1e1', undefined],
+  ] as const)('%s with count %j: %s', (forma, parcelas, aviso) => {
+    const estado = pronto({ forma, parcelas });
+    expect(impedimentoDoFormulario(estado, pedidoDoFormulario(estado, {}))).toBe(aviso);
+  });
+
+  it('the checks of client, items and down payment come first', () => {
+    const semCliente = pronto({ forma: 'parcelado', parcelas: '1e1', clienteId: 0 });
+    expect(impedimentoDoFormulario(semCliente, pedidoDoFormulario(semCliente, {}))).toBe('Selecione o cliente.');
+  });
+});
+
+describe('the plan preview', () => {
+  const venda = (mudanca: MudancaFormulario): EstadoFormulario =>
+    mudarFormulario({ ...formularioVazio(HOJE), itens: [{ quantidade: 1, descricao: 'Serviço', valor_unitario: 300, subtotal: 300 }] }, mudanca);
+  const detalhes = (estado: EstadoFormulario) => resumoDoFormulario(estado, pedidoDoFormulario(estado, {})).map((l) => l.detalhe);
+
+  it.each([
+    ['no first due date', { forma: 'parcelado', parcelas: '3', primeiroVencimento: '' }, []],
+    ['no sale date', { forma: 'parcelado', parcelas: '3', dataVenda: '' }, []],
+    ['a count that is not whole', { forma: 'parcelado', parcelas: '2.0' }, []],
+    ['a first due date', { forma: 'parcelado', parcelas: '2', primeiroVencimento: '2024-04-30' }, ['Vence em 30/04/2024', 'Vence em 30/05/2024']],
+    ['cash, whatever the first due date', { forma: 'avista', primeiroVencimento: '' }, ['Recebida em 31/03/2024']],
+  ] as const)('with %s shows %j', (_caso, mudanca, esperado) => {
+    expect(detalhes(venda(mudanca))).toEqual(esperado);
   });
 });

@@ -1,8 +1,8 @@
 import { somarMeses } from '../data/formatos';
 import type { FormaPagamento, Item, ItemGravado, Orcamento, Parcela, Venda } from '../data/tipos';
-import type { PedidoVenda } from './salvarVenda';
+import { impedimentoDaVenda, planoDaVenda, type PedidoVenda } from './salvarVenda';
 import { totalDosItens } from './totalDosItens';
-import { lerQuantidadeParcelas, lerTermos, totalMudou } from './termosVenda';
+import { AVISO_PARCELAS, lerQuantidadeParcelas, lerTermos, linhasDoResumo, totalMudou, type LinhaResumo } from './termosVenda';
 
 /** What the sale form holds while the user types. */
 export interface EstadoFormulario {
@@ -124,4 +124,19 @@ export function pedidoDoFormulario(
     primeiroVencimento: estado.primeiroVencimento,
     recalcular: estado.recalcular,
   };
+}
+
+/**
+ * What keeps the form from being saved, as the notice shows it; none when it may be saved.
+ * A count such as "2.0" or "1e1" passes the number field but is not a whole count.
+ */
+export function impedimentoDoFormulario(estado: EstadoFormulario, pedido: PedidoVenda): string | undefined {
+  return impedimentoDaVenda(pedido) ?? (parcelasValidas(estado) ? undefined : AVISO_PARCELAS);
+}
+
+/** The plan preview; empty while a count or a date it needs is missing, rather than made up. */
+export function resumoDoFormulario(estado: EstadoFormulario, pedido: PedidoVenda): LinhaResumo[] {
+  const semData = estado.dataVenda === '' || (estado.forma === 'parcelado' && estado.primeiroVencimento === '');
+  if (semData || !parcelasValidas(estado)) return [];
+  return linhasDoResumo(planoDaVenda(pedido), estado.forma);
 }

@@ -5,6 +5,9 @@ import type { EntradaPlano, FormaPagamento, Parcela, Venda } from '../data/tipos
 export const MIN_PARCELAS = 1;
 export const MAX_PARCELAS = 120;
 
+/** Why a count that is not a whole number from 1 to 120 cannot be saved. */
+export const AVISO_PARCELAS = `O número de parcelas deve ser um número inteiro de ${MIN_PARCELAS} a ${MAX_PARCELAS}.`;
+
 /** A stored total and the items' total differ when they are more than this apart. */
 const TOLERANCIA_TOTAL = 0.001;
 

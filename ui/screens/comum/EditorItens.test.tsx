@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { AVISO_VALOR_INVALIDO } from '../../data/formatos';
 import type { Item } from '../../data/tipos';
 import { EditorItens } from './EditorItens';
 
@@ -100,19 +101,41 @@ describe('EditorItens entry row', () => {
   it('previews the subtotal rounded to cents and the footer sums the rounded subtotals', async () => {
     const { usuario, quantidade, descricao, valor } = montar();
     await usuario.clear(quantidade);
-    await usuario.type(quantidade, '3');
-    await usuario.type(valor, '0,333');
+    await usuario.type(quantidade, '1,5');
+    await usuario.type(valor, '0,05');
     const previa = valor.closest('tr')!.querySelectorAll('td')[3];
-    expect(previa.textContent).toBe('R$\u00a01,00');
+    expect(previa.textContent).toBe('R$\u00a00,08');
 
     await usuario.type(descricao, 'Parafuso{Enter}');
     await usuario.clear(quantidade);
-    await usuario.type(quantidade, '3');
+    await usuario.type(quantidade, '1,5');
     await usuario.type(descricao, 'Porca');
-    await usuario.type(valor, '0,333{Enter}');
-    // 1.00 + 1.00, not 3 × 0.333 × 2 = 1.998 rounded once.
-    expect(rodape().textContent).toContain('Total R$\u00a02,00');
+    await usuario.type(valor, '0,05{Enter}');
+    // 0.08 + 0.08, not 1.5 × 0.05 × 2 = 0.15 rounded once.
+    expect(rodape().textContent).toContain('Total R$\u00a00,16');
   });
+
+  it.each(['0,333', '1.234', '12a'])(
+    'refuses to add a unit value %j that is no amount, and says so at the field',
+    async (digitado) => {
+      const { usuario, descricao, valor, itens, enviar } = montar();
+      await usuario.type(descricao, 'Parafuso');
+      await usuario.type(valor, digitado);
+      await usuario.type(descricao, '{Enter}');
+      await usuario.click(screen.getByRole('button', { name: 'Adicionar' }));
+
+      expect(itens()).toEqual([]);
+      expect(enviar).not.toHaveBeenCalled();
+      expect(document.activeElement).toBe(valor);
+      expect([valor.value, descricao.value]).toEqual([digitado, 'Parafuso']);
+      expect(valor.getAttribute('aria-invalid')).toBe('true');
+      expect(screen.getByText(AVISO_VALOR_INVALIDO)).toBeTruthy();
+
+      await usuario.clear(valor);
+      await usuario.type(valor, '0,33{Enter}');
+      expect(itens()).toEqual([{ quantidade: 1, descricao: 'Parafuso', valor_unitario: 0.33, subtotal: 0.33 }]);
+    },
+  );
 
   it('attaches the suggestions to the entry description only', () => {
     const { descricao } = montar([item(1, 'Corte', 30)]);

@@ -54,13 +54,21 @@ export function EditorItens({ itens, aoMudar, sugestoes = [] }: Props) {
   const [quantidade, setQuantidade] = useState('1');
   const [descricao, setDescricao] = useState('');
   const [valor, setValor] = useState(0);
+  const [valorValido, setValorValido] = useState(true);
   const entradaDescricao = useRef<HTMLInputElement>(null);
+  const entradaValor = useRef<HTMLInputElement>(null);
   const lista = useId();
 
   const mudarItem = (indice: number, mudanca: Partial<Item>) =>
     aoMudar(itens.map((item, i) => (i === indice ? comSubtotal({ ...item, ...mudanca }) : item)));
 
   const adicionar = () => {
+    // A price that is not an amount is shown where it was typed, not added rounded.
+    if (!valorValido) {
+      entradaValor.current?.focus();
+      entradaValor.current?.reportValidity();
+      return;
+    }
     const q = lerNumero(quantidade);
     const texto = descricao.trim();
     if (texto !== '' && q > 0) {
@@ -161,10 +169,14 @@ export function EditorItens({ itens, aoMudar, sugestoes = [] }: Props) {
             </td>
             <td className="py-2">
               <CampoMoeda
+                ref={entradaValor}
                 aria-label="Valor unitário do novo item"
                 placeholder="0,00"
                 valor={valor}
-                aoMudar={setValor}
+                aoMudar={(novo, valido) => {
+                  setValor(novo);
+                  setValorValido(valido);
+                }}
                 onKeyDown={aoTeclarNaEntrada}
               />
             </td>

@@ -6,10 +6,12 @@ interface Props {
   aoFechar: () => void;
   /** Maximum width of the panel, in pixels. */
   largura?: number;
+  /** The close button is shown disabled: the dialog cannot be left now (aoFechar decides about Esc). */
+  fechamentoBloqueado?: boolean;
   children: ReactNode;
 }
 
-export function Modal({ titulo, aoFechar, largura = 672, children }: Props) {
+export function Modal({ titulo, aoFechar, largura = 672, fechamentoBloqueado = false, children }: Props) {
   // The Esc listener is installed once; the ref lets it call the latest handler.
   const fechar = useRef(aoFechar);
   fechar.current = aoFechar;
@@ -34,7 +36,14 @@ export function Modal({ titulo, aoFechar, largura = 672, children }: Props) {
       >
         <div className="flex items-center justify-between gap-4 border-b border-slate-200 px-5 py-3.5">
           <h2 className="text-base font-semibold text-slate-900">{titulo}</h2>
-          <button type="button" className="btn-icone" title="Fechar (Esc)" aria-label="Fechar" onClick={aoFechar}>
+          <button
+            type="button"
+            className="btn-icone"
+            title="Fechar (Esc)"
+            aria-label="Fechar"
+            disabled={fechamentoBloqueado}
+            onClick={aoFechar}
+          >
             <X size={16} />
           </button>
         </div>

@@ -4,7 +4,7 @@ import { basename } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { consulta, executar, lerDespesa, lerItens } from '../../data/banco';
-import { hoje } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, hoje } from '../../data/formatos';
 import type { Item } from '../../data/tipos';
 import { montarTela } from '../../testes/montarTela';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
@@ -160,6 +160,22 @@ describe('FormularioDespesa', () => {
     expect(navegar).not.toHaveBeenCalled();
     expect(salvarDespesa).not.toHaveBeenCalled();
     expect(await servidor.lerLog()).not.toContain(aviso);
+  });
+
+  it('an item price that is no amount is refused with its notice, kept as typed, nothing stored', async () => {
+    const { usuario, navegar } = abrir();
+    await usuario.type(fornecedor(), 'Mercado');
+    await usuario.type(screen.getByLabelText('Descrição do novo item'), 'Café');
+    await usuario.type(screen.getByLabelText('Valor unitário do novo item'), '20{Enter}');
+    const preco = screen.getByLabelText('Valor unitário') as HTMLInputElement;
+    await usuario.clear(preco);
+    await usuario.type(preco, '19,999');
+    await usuario.click(screen.getByRole('button', { name: 'Salvar despesa' }));
+    expect((await screen.findByRole('alert')).textContent).toBe(AVISO_VALOR_INVALIDO);
+    expect(preco.value).toBe('19,999');
+    expect(navegar).not.toHaveBeenCalled();
+    expect(salvarDespesa).not.toHaveBeenCalled();
+    expect(await consulta('SELECT id FROM despesas')).toEqual([]);
   });
 
   it('an empty supplier or date is refused by the form itself', async () => {

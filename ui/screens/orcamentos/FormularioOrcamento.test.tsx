@@ -7,7 +7,7 @@ import { basename, join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { consulta, executar, lerItens, lerOrcamento, nativo } from '../../data/banco';
-import { hoje } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, hoje } from '../../data/formatos';
 import { montarTela } from '../../testes/montarTela';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
 import { novaEmpresa, novoCliente } from '../../testes/vendas';
@@ -81,9 +81,9 @@ describe('new quote', () => {
     expect(screen.queryByRole('button', { name: 'PDF' })).toBeNull();
     await escolherAna(usuario);
     fireEvent.change(campoData(), { target: { value: '2024-05-01' } });
-    await adicionarItem(usuario, 'Parafuso', '0,333');
+    await adicionarItem(usuario, 'Parafuso', '0,05');
     await usuario.clear(screen.getByLabelText('Quantidade'));
-    await usuario.type(screen.getByLabelText('Quantidade'), '3');
+    await usuario.type(screen.getByLabelText('Quantidade'), '1,5');
     await adicionarItem(usuario, 'Mão de obra', '120');
     await usuario.type(observacao(), 'Prazo: 5 dias');
     await usuario.click(botao('Salvar'));
@@ -95,12 +95,12 @@ describe('new quote', () => {
       cliente_id: ana,
       data_orcamento: '2024-05-01',
       validade_dias: 15,
-      total: 121,
+      total: 120.08,
       observacao: 'Prazo: 5 dias',
       venda_id: null,
     });
     expect((await lerItens('itens_orcamento', id)).map((i) => [i.quantidade, i.descricao, i.subtotal])).toEqual([
-      [3, 'Parafuso', 1],
+      [1.5, 'Parafuso', 0.08],
       [1, 'Mão de obra', 120],
     ]);
   });
@@ -227,11 +227,18 @@ describe('what each save refuses', () => {
     ['Salvar', 'no date', [], ['date']],
     ['Salvar e gerar venda', 'no date', [], ['date']],
     ['Salvar e imprimir', 'no date', [], ['date']],
+    ['Salvar', 'a price that is no amount', [AVISO_VALOR_INVALIDO], ['Valor unitário']],
+    ['Salvar e gerar venda', 'a price that is no amount', [AVISO_VALOR_INVALIDO], ['Valor unitário']],
+    ['Salvar e imprimir', 'a price that is no amount', [AVISO_VALOR_INVALIDO], ['Valor unitário']],
   ] as const)('"%s" with %s: notices %j, fields refused %j, nothing stored', async (nome, falta, avisos, campos) => {
     const { usuario, navegar } = abrir();
     if (falta !== 'no client') await escolherAna(usuario);
     if (falta !== 'no items') await adicionarItem(usuario, 'Corte', '30');
     if (falta === 'no date') fireEvent.change(campoData(), { target: { value: '' } });
+    if (falta === 'a price that is no amount') {
+      await usuario.clear(screen.getByLabelText('Valor unitário'));
+      await usuario.type(screen.getByLabelText('Valor unitário'), '30,001');
+    }
     expect(await tentarSalvar(nome)).toEqual(campos);
     expect(screen.queryAllByRole('alert').map((a) => a.textContent)).toEqual(avisos);
     expect(salvarOrcamento).not.toHaveBeenCalled();

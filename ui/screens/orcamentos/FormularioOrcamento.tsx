@@ -32,7 +32,7 @@ export function FormularioOrcamento({ rota }: PropsTela) {
   const [vendaId, setVendaId] = useState<number | null>(null);
   const [sugestoes, setSugestoes] = useState<string[]>([]);
   const [salvando, setSalvando] = useState(false);
-  const campoData = useRef<HTMLInputElement>(null);
+  const formulario = useRef<HTMLFormElement>(null);
 
   useEffect(() => {
     sugestoesDescricao().then(setSugestoes, (erro: unknown) => relatarNaoTratado(erro, avisar));
@@ -53,9 +53,10 @@ export function FormularioOrcamento({ rota }: PropsTela) {
       avisar('Selecione o cliente.', 'erro');
       return;
     }
-    // Only the form's own submit checks its required fields; the other two saves
-    // refuse a missing date the same way, since a quote without one has no validity.
-    if (modo !== 'lista' && !campoData.current?.reportValidity()) return;
+    // Only the form's own submit has the engine check its fields; the other two saves
+    // ask for the same check, so a missing date (a quote without one has no validity)
+    // or a price that is not an amount is refused whichever button saves.
+    if (modo !== 'lista' && !formulario.current?.reportValidity()) return;
     if (itens.length === 0) {
       avisar('Adicione pelo menos um item.', 'erro');
       return;
@@ -80,6 +81,7 @@ export function FormularioOrcamento({ rota }: PropsTela) {
 
   return (
     <form
+      ref={formulario}
       onSubmit={(evento) => {
         evento.preventDefault();
         void salvar('lista');
@@ -129,7 +131,6 @@ export function FormularioOrcamento({ rota }: PropsTela) {
           </Campo>
           <Campo rotulo="Data">
             <input
-              ref={campoData}
               type="date"
               required
               className="campo"

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { CircleCheck } from 'lucide-react';
 import { arredondar, formatarData, formatarMoeda, hoje } from '../../data/formatos';
 import { Campo } from '../comum/Campo';
@@ -38,10 +38,14 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
   const [abertas, setAbertas] = useState<ParcelaAberta[]>();
   const [ultimos, setUltimos] = useState<RecebimentoDoCliente[]>([]);
   const [valor, setValor] = useState(0);
+  const [valorValido, setValorValido] = useState(true);
   const [data, setData] = useState(dia);
   const [meio, setMeio] = useState('Dinheiro');
   const [observacao, setObservacao] = useState('');
   const [gravando, setGravando] = useState(false);
+  // Read by handlers that may run before the disabled state is drawn: a second
+  // click, or an Esc pressed right after the confirmation.
+  const gravandoAgora = useRef(false);
   const [recebimentoId, setRecebimentoId] = useState<number>();
 
   useEffect(() => {
@@ -69,22 +73,45 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
     return <DialogoComprovante recebimentoId={recebimentoId} valor={valor} aoFechar={aoSalvar} />;
   }
 
-  const calculo = abertas && calcularRecebimentoDeCliente(abertas, valor, dia);
+  const calculo = abertas && calcularRecebimentoDeCliente(abertas, valor, dia, valorValido);
+
+  // Leaving while the receipt is recorded would let it be stored behind a caller
+  // that still shows the old balance, and no voucher would be offered.
+  const fechar = () => {
+    if (!gravandoAgora.current) aoFechar();
+  };
+
+  // The buttons that fill in an amount replace whatever text was there.
+  const preencher = (novo: number) => {
+    setValor(novo);
+    setValorValido(true);
+  };
 
   const confirmar = async () => {
+    if (calculo?.recusa) {
+      avisar(calculo.recusa, 'erro');
+      return;
+    }
     // A second click while the first one records would record a second receipt.
-    if (!calculo?.podeConfirmar || gravando) return;
+    if (!calculo?.podeConfirmar || gravandoAgora.current) return;
+    gravandoAgora.current = true;
     setGravando(true);
     let id = 0;
     const gravou = await tentar(async () => {
       id = await receberDoCliente({ clienteId, valor, data, meio, observacao });
     });
+    if (gravou) {
+      // Still closed to Esc until the voucher offer replaces the form: only its
+      // close may end the dialog now, telling the caller through aoSalvar.
+      setRecebimentoId(id);
+      return;
+    }
+    gravandoAgora.current = false;
     setGravando(false);
-    if (gravou) setRecebimentoId(id);
   };
 
   return (
-    <Modal titulo={`Receber de ${nome}`} largura={896} aoFechar={aoFechar}>
+    <Modal titulo={`Receber de ${nome}`} largura={896} aoFechar={fechar} fechamentoBloqueado={gravando}>
       {abertas &&
         calculo &&
         (calculo.saldo <= 0 ? (
@@ -114,14 +141,22 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
                 </div>
               </div>
               <Campo rotulo="Valor recebido">
-                <CampoMoeda valor={valor} aoMudar={setValor} placeholder="0,00" autoFocus />
+                <CampoMoeda
+                  valor={valor}
+                  aoMudar={(novo, valido) => {
+                    setValor(novo);
+                    setValorValido(valido);
+                  }}
+                  placeholder="0,00"
+                  autoFocus
+                />
               </Campo>
               <div className="flex gap-2">
                 {calculo.vencido > 0 && calculo.vencido < calculo.saldo && (
                   <button
                     type="button"
                     className="btn-secundario px-2.5 py-1 text-xs"
-                    onClick={() => setValor(calculo.vencido)}
+                    onClick={() => preencher(calculo.vencido)}
                   >
                     Só o vencido
                   </button>
@@ -129,7 +164,7 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
                 <button
                   type="button"
                   className="btn-secundario px-2.5 py-1 text-xs"
-                  onClick={() => setValor(calculo.saldo)}
+                  onClick={() => preencher(calculo.saldo)}
                 >
                   Quitar tudo
                 </button>
@@ -190,10 +225,15 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
               )}
             </div>
             <div className="col-span-5 flex justify-end gap-2 border-t border-slate-200 pt-4">
-              <button type="button" className="btn-secundario" onClick={aoFechar}>
+              <button type="button" className="btn-secundario" disabled={gravando} onClick={fechar}>
                 Cancelar
               </button>
-              <button type="submit" className="btn-primario" disabled={!calculo.podeConfirmar || gravando}>
+              {/* Text that is no amount is refused with its sentence, not by a silent disabled button. */}
+              <button
+                type="submit"
+                className="btn-primario"
+                disabled={(!calculo.podeConfirmar && !calculo.recusa) || gravando}
+              >
                 Confirmar recebimento
               </button>
             </div>

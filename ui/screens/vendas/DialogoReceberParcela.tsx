@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { arredondar, formatarMoeda, hoje } from '../../data/formatos';
 import { Campo } from '../comum/Campo';
 import { CampoMoeda } from '../comum/CampoMoeda';
@@ -26,23 +26,38 @@ interface Props {
 
 /** Receives one installment, whole or in part, then offers the voucher. */
 export function DialogoReceberParcela({ parcela, totalParcelas, clienteId, meioPadrao, aoFechar, aoSalvar }: Props) {
-  const { tentar } = useInterface();
+  const { tentar, avisar } = useInterface();
   const [valor, setValor] = useState(() => arredondar(parcela.valor - parcela.pago));
+  const [valorValido, setValorValido] = useState(true);
   const [data, setData] = useState(hoje);
   const [meio, setMeio] = useState(meioPadrao);
   const [observacao, setObservacao] = useState('');
   const [gravando, setGravando] = useState(false);
+  // Read by handlers that may run before the disabled state is drawn: a second
+  // click, or an Esc pressed right after the confirmation.
+  const gravandoAgora = useRef(false);
   const [recebimentoId, setRecebimentoId] = useState<number>();
 
-  const { falta, acimaDoDevido, restante, podeConfirmar } = calcularRecebimentoDeParcela(parcela, valor);
+  const { falta, acimaDoDevido, restante, podeConfirmar, recusa } = calcularRecebimentoDeParcela(parcela, valor, valorValido);
+
+  // Leaving while the receipt is recorded would let it be stored behind a caller
+  // that still shows the installment open, and no voucher would be offered.
+  const fechar = () => {
+    if (!gravandoAgora.current) aoFechar();
+  };
 
   if (recebimentoId !== undefined) {
     return <DialogoComprovante recebimentoId={recebimentoId} valor={valor} aoFechar={aoSalvar} />;
   }
 
   const confirmar = async () => {
+    if (recusa) {
+      avisar(recusa, 'erro');
+      return;
+    }
     // A second click while the first one records would record a second receipt.
-    if (!podeConfirmar || gravando) return;
+    if (!podeConfirmar || gravandoAgora.current) return;
+    gravandoAgora.current = true;
     setGravando(true);
     let id = 0;
     const gravou = await tentar(async () => {
@@ -54,12 +69,23 @@ export function DialogoReceberParcela({ parcela, totalParcelas, clienteId, meioP
         alocacoes: [{ parcelaId: parcela.id, valor }],
       });
     });
+    if (gravou) {
+      // Still closed to Esc until the voucher offer replaces the form: only its
+      // close may end the dialog now, telling the caller through aoSalvar.
+      setRecebimentoId(id);
+      return;
+    }
+    gravandoAgora.current = false;
     setGravando(false);
-    if (gravou) setRecebimentoId(id);
   };
 
   return (
-    <Modal titulo={`Receber parcela ${parcela.numero}/${totalParcelas}`} largura={448} aoFechar={aoFechar}>
+    <Modal
+      titulo={`Receber parcela ${parcela.numero}/${totalParcelas}`}
+      largura={448}
+      aoFechar={fechar}
+      fechamentoBloqueado={gravando}
+    >
       <form
         className="space-y-4"
         onSubmit={(evento) => {
@@ -82,7 +108,14 @@ export function DialogoReceberParcela({ parcela, totalParcelas, clienteId, meioP
           </div>
         </div>
         <Campo rotulo="Valor recebido" dica="Pode ser menor que o valor que falta (pagamento parcial).">
-          <CampoMoeda valor={valor} aoMudar={setValor} autoFocus />
+          <CampoMoeda
+            valor={valor}
+            aoMudar={(novo, valido) => {
+              setValor(novo);
+              setValorValido(valido);
+            }}
+            autoFocus
+          />
         </Campo>
         {acimaDoDevido && (
           <p className="text-xs text-red-600">O valor máximo para esta parcela é {formatarMoeda(falta)}.</p>
@@ -101,10 +134,11 @@ export function DialogoReceberParcela({ parcela, totalParcelas, clienteId, meioP
           aoMudarObservacao={setObservacao}
         />
         <div className="flex justify-end gap-2 pt-2">
-          <button type="button" className="btn-secundario" onClick={aoFechar}>
+          <button type="button" className="btn-secundario" disabled={gravando} onClick={fechar}>
             Cancelar
           </button>
-          <button type="submit" className="btn-primario" disabled={!podeConfirmar || gravando}>
+          {/* Text that is no amount is refused with its sentence, not by a silent disabled button. */}
+          <button type="submit" className="btn-primario" disabled={(!podeConfirmar && !recusa) || gravando}>
             Confirmar recebimento
           </button>
         </div>

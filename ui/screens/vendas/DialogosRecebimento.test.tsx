@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { consulta, executar, lerParcelas } from '../../data/banco';
-import { hoje, somarDias } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, hoje, somarDias } from '../../data/formatos';
 import { ProvedorInterface } from '../../frame/ProvedorInterface';
 import { violacoes } from '../../testes/invariantes';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
@@ -81,7 +81,7 @@ async function digitar(usuario: ReturnType<typeof userEvent.setup>, valor: strin
 }
 
 describe('DialogoReceberParcela', () => {
-  it('proposes what is owed, explains a partial payment, records 180,004 as 180.00 and offers the voucher', async () => {
+  it('proposes what is owed, explains a partial payment, refuses 180,004, records 180,00 and offers the voucher', async () => {
     const { clienteId, parcela, usuario, aoSalvar, aoFechar } = await parcelaParcialmentePaga('Paula');
     const dialogo = screen.getByRole('dialog', { name: 'Receber parcela 1/3' });
     expect(texto(dialogo)).toContain('ParcelaR$ 300,00Já pagoR$ 120,00FaltaR$ 180,00');
@@ -95,9 +95,15 @@ describe('DialogoReceberParcela', () => {
     expect(texto(dialogo)).toContain('Pagamento parcial: depois dele ainda faltarão R$ 80,00 nesta parcela.');
     expect(confirmarBotao().disabled).toBe(false);
 
+    // A third decimal is no amount in reais: refused, never rounded to the 180,00 owed.
     await digitar(usuario, '180,004');
     expect(texto(dialogo)).not.toContain('Pagamento parcial');
     expect(texto(dialogo)).not.toContain('O valor máximo');
+    await usuario.click(confirmarBotao());
+    expect(texto(await screen.findByRole('alert'))).toBe(AVISO_VALOR_INVALIDO);
+    expect(await recebimentosDe(clienteId)).toHaveLength(1);
+
+    await digitar(usuario, '180,00');
     await usuario.type(screen.getByLabelText('Observação (opcional)'), 'no balcão');
     await usuario.click(confirmarBotao());
 
@@ -297,7 +303,7 @@ describe('DialogoReceberCliente', () => {
 
   it.each([
     ['170,01', true, 'O valor é maior que o saldo devedor (R$ 170,00).'],
-    ['170,004', false, undefined],
+    ['170,00', false, undefined],
   ])('typing %s: confirm disabled %s, error %s', async (digitado, desabilitado, erro) => {
     const { clienteId } = await clienteComTresAbertas(`Limite ${digitado}`);
     const { usuario } = abrirDoCliente(clienteId, 'Limite');
@@ -381,5 +387,99 @@ describe('DialogoReceberCliente', () => {
     await usuario.keyboard('{Escape}');
     expect(aoSalvar).toHaveBeenCalledTimes(1);
     expect(aoFechar).not.toHaveBeenCalled();
+  });
+});
+
+/** The two dialogs, each opened on money owed, with its recording operation. */
+const DIALOGOS = [
+  {
+    dialogo: 'DialogoReceberParcela',
+    // The next recording waits until the test lets it through, as a slow disk would.
+    segurar: (liberado: Promise<void>) => {
+      const original = vi.mocked(registrarRecebimento).getMockImplementation();
+      vi.mocked(registrarRecebimento).mockImplementationOnce(async (...argumentos) => {
+        await liberado;
+        return original!(...argumentos);
+      });
+    },
+    abrir: async (nome: string) => {
+      const { clienteId, aoFechar, aoSalvar, usuario } = await parcelaParcialmentePaga(nome);
+      return { clienteId, aoFechar, aoSalvar, usuario };
+    },
+  },
+  {
+    dialogo: 'DialogoReceberCliente',
+    segurar: (liberado: Promise<void>) => {
+      const original = vi.mocked(receberDoCliente).getMockImplementation();
+      vi.mocked(receberDoCliente).mockImplementationOnce(async (...argumentos) => {
+        await liberado;
+        return original!(...argumentos);
+      });
+    },
+    abrir: async (nome: string) => {
+      const { clienteId } = await clienteComTresAbertas(nome);
+      const { aoFechar, aoSalvar, usuario } = abrirDoCliente(clienteId, nome);
+      await screen.findByText('Como será abatido (mais antigas primeiro)');
+      await digitar(usuario, '10');
+      return { clienteId, aoFechar, aoSalvar, usuario };
+    },
+  },
+] as const;
+
+describe('both receiving dialogs', () => {
+  it.each(DIALOGOS.flatMap((d) => ['10,001', '180,00100', 'abc', '1.234'].map((digitado) => ({ ...d, digitado }))))(
+    '$dialogo refuses $digitado with its sentence, by click and by Enter, recording nothing',
+    async ({ abrir, digitado }) => {
+      const { clienteId, usuario } = await abrir(`Texto ${digitado}`);
+      const antes = await recebimentosDe(clienteId);
+      await digitar(usuario, digitado);
+      expect(campoValor().getAttribute('aria-invalid')).toBe('true');
+      expect(texto(screen.getByRole('dialog'))).toContain(AVISO_VALOR_INVALIDO);
+      expect(confirmarBotao().disabled).toBe(false);
+
+      await usuario.click(confirmarBotao());
+      expect(texto(await screen.findByRole('alert'))).toBe(AVISO_VALOR_INVALIDO);
+      await usuario.type(campoValor(), '{Enter}');
+      expect(screen.getAllByRole('alert')).toHaveLength(2);
+      expect(await recebimentosDe(clienteId)).toEqual(antes);
+      expect(screen.queryByRole('dialog', { name: 'Recebimento' })).toBeNull();
+    },
+  );
+
+  it.each(DIALOGOS)('$dialogo cannot be left while the receipt is recorded, then offers the voucher', async ({ abrir, segurar }) => {
+    const { clienteId, aoFechar, aoSalvar, usuario } = await abrir('Gravando');
+    const antes = (await recebimentosDe(clienteId)).length;
+    let liberar = () => {};
+    const liberado = new Promise<void>((resolver) => {
+      liberar = resolver;
+    });
+    segurar(liberado);
+
+    await usuario.click(confirmarBotao());
+    await usuario.keyboard('{Escape}');
+    const cancelar = screen.getByRole('button', { name: 'Cancelar' }) as HTMLButtonElement;
+    const fechar = screen.getByRole('button', { name: 'Fechar' }) as HTMLButtonElement;
+    expect([cancelar.disabled, fechar.disabled]).toEqual([true, true]);
+    fireEvent.click(cancelar);
+    fireEvent.click(fechar);
+    expect(aoFechar).not.toHaveBeenCalled();
+
+    liberar();
+    await screen.findByRole('dialog', { name: 'Recebimento' });
+    expect(await recebimentosDe(clienteId)).toHaveLength(antes + 1);
+    await usuario.keyboard('{Escape}');
+    expect(aoSalvar).toHaveBeenCalledTimes(1);
+    expect(aoFechar).not.toHaveBeenCalled();
+  });
+
+  it('after a recording that failed the dialog can be left again', async () => {
+    const { aoFechar, aoSalvar, usuario } = await parcelaParcialmentePaga('Falhou');
+    vi.mocked(registrarRecebimento).mockRejectedValueOnce(new Error('database is locked'));
+    await usuario.click(confirmarBotao());
+    expect(texto(await screen.findByRole('alert'))).toBe('database is locked');
+    expect((screen.getByRole('button', { name: 'Cancelar' }) as HTMLButtonElement).disabled).toBe(false);
+    await usuario.keyboard('{Escape}');
+    expect(aoFechar).toHaveBeenCalledTimes(1);
+    expect(aoSalvar).not.toHaveBeenCalled();
   });
 });

@@ -5,7 +5,8 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { consulta, executar, gravarItens, lerOrcamento, lerVenda, primeiro } from '../../data/banco';
-import { hoje } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, hoje } from '../../data/formatos';
+import { AVISO_PARCELAS } from '../../sales/termosVenda';
 import { ProvedorInterface } from '../../frame/ProvedorInterface';
 import type { Rota } from '../comum/rota';
 import { ContextoNavegacao } from '../comum/servicos';
@@ -130,5 +131,43 @@ describe('FormularioVenda', () => {
     await waitFor(() => expect(navegar).toHaveBeenCalledTimes(1));
     expect(salvarVenda).toHaveBeenCalledTimes(2);
     expect(await consulta('SELECT id FROM vendas WHERE orcamento_id = $1', [orcamentoId])).toHaveLength(1);
+  });
+
+  it.each([
+    ['the count', /^Parcelas/, '2.0', AVISO_PARCELAS],
+    ['the count', /^Parcelas/, '1e1', AVISO_PARCELAS],
+    ['the down payment', /^Entrada \(paga no ato\)/, '10,001', AVISO_VALOR_INVALIDO],
+    ['the down payment', /^Entrada \(paga no ato\)/, '1.000', AVISO_VALOR_INVALIDO],
+    ['an item\'s unit value', /^Valor unitário$/, '10,005', AVISO_VALOR_INVALIDO],
+  ])('%s typed as %s %j is refused with its notice and nothing is saved', async (_campo, rotulo, digitado, aviso) => {
+    const clienteId = await novoCliente(`Recusa ${digitado}`);
+    const orcamentoId = await novoOrcamento(clienteId);
+    const { navegar, usuario } = abrir({ orcamentoId });
+    await waitFor(() => expect(observacao().value).toBe('Entrega sábado.'));
+    await usuario.click(screen.getByRole('button', { name: 'Parcelado' }));
+    await usuario.clear(screen.getByLabelText(rotulo));
+    await usuario.type(screen.getByLabelText(rotulo), digitado);
+
+    await usuario.click(botaoSalvar());
+    expect(texto(await screen.findByRole('alert'))).toBe(aviso);
+    expect(screen.getAllByRole('alert')).toHaveLength(1);
+    expect(salvarVenda).not.toHaveBeenCalled();
+    expect(navegar).not.toHaveBeenCalled();
+    expect(await primeiro('SELECT venda_id FROM orcamentos WHERE id = $1', [orcamentoId])).toEqual({ venda_id: null });
+  });
+
+  it('shows no plan while "1º vencimento" is empty, and the plan again once it has a date', async () => {
+    const orcamentoId = await novoOrcamento(await novoCliente('Sem vencimento'));
+    const { usuario } = abrir({ orcamentoId });
+    await waitFor(() => expect(observacao().value).toBe('Entrega sábado.'));
+    await usuario.click(screen.getByRole('button', { name: 'Parcelado' }));
+    const vencimento = screen.getByLabelText('1º vencimento') as HTMLInputElement;
+    fireEvent.change(vencimento, { target: { value: '' } });
+    const resumo = screen.getByText('Resumo').closest('.cartao')!;
+    expect(texto(resumo)).not.toMatch(/Vence em|NaN|Parcela/);
+
+    fireEvent.change(vencimento, { target: { value: '2024-04-30' } });
+    expect(texto(resumo)).toContain('Parcela 1/2Vence em 30/04/2024');
+    expect(texto(resumo)).toContain('Parcela 2/2Vence em 30/05/2024');
   });
 });

@@ -12,13 +12,15 @@ import {
   formularioDaVenda,
   formularioDoOrcamento,
   formularioVazio,
+  impedimentoDoFormulario,
   mudarFormulario,
   parcelasValidas,
   pedidoDoFormulario,
+  resumoDoFormulario,
   type MudancaFormulario,
 } from '../../sales/formularioVenda';
-import { impedimentoDaVenda, planoDaVenda, salvarVenda } from '../../sales/salvarVenda';
-import { linhasDoResumo, MAX_PARCELAS, MIN_PARCELAS } from '../../sales/termosVenda';
+import { salvarVenda } from '../../sales/salvarVenda';
+import { MAX_PARCELAS, MIN_PARCELAS } from '../../sales/termosVenda';
 import { totalDosItens } from '../../sales/totalDosItens';
 import { EditorItens } from '../comum/EditorItens';
 import { MEIOS_PAGAMENTO } from '../../sales/meiosPagamento';
@@ -67,14 +69,14 @@ export function FormularioVenda({ rota }: PropsTela) {
   const parcelado = estado.forma === 'parcelado';
   const contagemValida = parcelasValidas(estado);
   const pedido = pedidoDoFormulario(estado, { id, orcamentoId });
-  const resumo = contagemValida ? linhasDoResumo(planoDaVenda(pedido), estado.forma) : [];
+  const resumo = resumoDoFormulario(estado, pedido);
   const meios: readonly string[] =
     estado.meio === '' || MEIOS_PAGAMENTO.some((meio) => meio === estado.meio) ? MEIOS_PAGAMENTO : [...MEIOS_PAGAMENTO, estado.meio];
 
   const salvar = async (evento: FormEvent) => {
     evento.preventDefault();
-    if (gravando.current || !contagemValida) return;
-    const impedimento = impedimentoDaVenda(pedido);
+    if (gravando.current) return;
+    const impedimento = impedimentoDoFormulario(estado, pedido);
     if (impedimento) {
       avisar(impedimento, 'erro');
       return;
