@@ -82,9 +82,13 @@ void limpar_backups(const fs::path& pasta, std::uint64_t manter) {
 void liberar_destino(const Pastas& pastas, const fs::path& destino) {
   std::error_code erro;
   const fs::path pasta = fs::weakly_canonical(fs::absolute(destino, erro).parent_path(), erro);
-  if (!erro && pasta == fs::weakly_canonical(pastas.dados, erro) && !erro) {
-    throw Falha{"Não foi possível substituir o arquivo: ele faz parte dos dados em uso pelo Quintabel."};
+  bool dos_dados = false;
+  if (!erro) {
+    const fs::path dados = fs::weakly_canonical(pastas.dados, erro);
+    dos_dados = !erro && std::equal(pasta.begin(), pasta.end(), dados.begin(), dados.end(),
+                                    [](const fs::path& a, const fs::path& b) { return so::mesmo_nome(a, b); });
   }
+  if (dos_dados) throw Falha{"Não foi possível substituir o arquivo: ele faz parte dos dados em uso pelo Quintabel."};
   if (const int falha = so::apagar_arquivo(destino))
     throw Falha{"Não foi possível substituir o arquivo: " + texto_erro_sistema(falha)};
 }

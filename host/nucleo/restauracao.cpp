@@ -69,7 +69,10 @@ bool existe_tabela(sqlite3* db, const char* nome) {
 void copiar_atomico(const fs::path& origem, const fs::path& destino) {
   const fs::path temporario = fs::path(destino) += ".tmp";
   std::error_code erro;
-  fs::copy_file(origem, temporario, fs::copy_options::overwrite_existing, erro);
+  // Removed first rather than overwritten: MinGW's copy_file takes any two
+  // files for the same one (Windows' stat has no inode) and refuses.
+  fs::remove(temporario, erro);
+  fs::copy_file(origem, temporario, erro);
   if (!erro) {
     if (const int falha = so::substituir_arquivo(temporario, destino)) erro.assign(falha, std::system_category());
   }

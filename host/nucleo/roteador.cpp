@@ -147,7 +147,7 @@ std::optional<fs::path> dentro_da_area(const fs::path& caminho, const fs::path& 
   auto ic = c.begin();
   for (; ia != a.end(); ++ia, ++ic) {
     if (ia->empty()) continue;  // trailing separator of the area
-    if (ic == c.end() || *ia != *ic) return std::nullopt;
+    if (ic == c.end() || !so::mesmo_nome(*ia, *ic)) return std::nullopt;
   }
   for (; ic != c.end(); ++ic)
     if (!ic->empty()) return c;

@@ -22,6 +22,10 @@ std::string mensagem_de_erro(int codigo);
 std::filesystem::path caminho_de_texto(std::string_view texto);
 std::string texto_nativo(const std::filesystem::path& caminho);
 
+// Whether two names of one folder or file are the same name for this system's
+// files: byte for byte on Linux, whatever the letter case on Windows.
+bool mesmo_nome(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Creates `caminho`, which must not exist yet, writes all of `dados`, forces
 // them to the disk and closes it. On failure removes what it created and
 // throws Falha with the system error text.

@@ -37,6 +37,8 @@ fs::path caminho_de_texto(std::string_view texto) { return fs::path(std::string(
 
 std::string texto_nativo(const fs::path& caminho) { return caminho.native(); }
 
+bool mesmo_nome(const fs::path& a, const fs::path& b) { return a == b; }
+
 void gravar_arquivo_novo(const fs::path& caminho, std::span<const std::uint8_t> dados) {
   Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!fd.valido()) throw Falha{texto_erro_sistema(errno)};
