@@ -153,10 +153,27 @@ void JanelaEdge::abrir_outra() {
 void JanelaEdge::esperar() {
   if (processo_) {
     const HANDLE alcas[] = {processo_.get(), parar_.get()};
-    WaitForMultipleObjects(2, alcas, FALSE, INFINITE);
+    if (WaitForMultipleObjects(2, alcas, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+    // The Edge started here may have handed the window to a browser already
+    // running on this profile (one an earlier run left behind) and ended at
+    // once: the window then lives as long as that browser, which holds the
+    // profile's lock file. Windows offers no wait on another process's file,
+    // so it is looked at once a second.
+    if (!perfil_em_uso()) return;
+    registrar_("janela: o Edge entregou a janela a outro já aberto neste perfil; o programa segue enquanto ele estiver aberto");
+    while (perfil_em_uso() && WaitForSingleObject(parar_.get(), 1000) == WAIT_TIMEOUT) {
+    }
     return;
   }
   WaitForSingleObject(parar_.get(), INFINITE);
+}
+
+// Edge, like Chromium, keeps "lockfile" in its profile open, shared for
+// reading only, while it runs, and has it deleted when it closes.
+bool JanelaEdge::perfil_em_uso() const {
+  const Alca trava = assumir_alca(CreateFileW((perfil_ / L"lockfile").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !trava && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 void JanelaEdge::encerrar() { SetEvent(parar_.get()); }

@@ -54,6 +54,7 @@ class JanelaEdge {
 
  private:
   bool iniciar_edge(const std::filesystem::path& edge, Alca* processo);
+  bool perfil_em_uso() const;
 
   std::string endereco_;
   std::filesystem::path perfil_;

@@ -3,7 +3,8 @@
 // "--" to the file QUINTABEL_REGISTRO_EDGE names. The first one running then
 // stays, as Edge's browser process does, until the file QUINTABEL_FECHAR_EDGE
 // names exists; a later one ends at once, as Edge does when it hands a new
-// window to the browser already running on that profile.
+// window to the browser already running on that profile. Like Edge, the one
+// that stays holds "lockfile" in its --user-data-dir while it runs.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -51,8 +52,19 @@ int wmain() {
   CloseHandle(arquivo);
 
   if (!sou_o_primeiro) return 0;
+  HANDLE trava = INVALID_HANDLE_VALUE;
+  for (int i = 1; i < n; ++i) {
+    const std::wstring argumento = argumentos.get()[i];
+    const std::wstring prefixo = L"--user-data-dir=";
+    if (argumento.rfind(prefixo, 0) != 0) continue;
+    const std::wstring perfil = argumento.substr(prefixo.size());
+    CreateDirectoryW(perfil.c_str(), nullptr);
+    trava = CreateFileW((perfil + L"\\lockfile").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  }
   // Waits for the test, not for a time: the test decides when the window closes.
   while (GetFileAttributesW(fechar.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(100);
+  if (trava != INVALID_HANDLE_VALUE) CloseHandle(trava);
   ReleaseMutex(primeiro);
   CloseHandle(primeiro);
   return 0;

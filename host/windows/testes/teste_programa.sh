@@ -131,5 +131,29 @@ wal_vazio() { [ ! -s "$tmp/dados/quintabel.db-wal" ]; }
 verificar "o banco foi fechado (sem WAL pendente)" wal_vazio
 verificar "o banco fechado abre no sqlite3" test "$(sqlite3 "$tmp/dados/quintabel.db" 'SELECT count(*) > 0 FROM _migrations')" = 1
 
+# A browser an earlier run left on the profile: the Edge started now hands the
+# window to it and ends at once, and the program lives as long as that one.
+perfil=$(grep -m1 -- '^--user-data-dir=' "$tmp/registro.txt" | tr -d '\r')
+rm -f "$tmp/fechar" "$tmp/registro.txt" "$tmp/dados/diagnostico.log"
+wine "$substituto" "$perfil" >/dev/null 2>&1 &
+pid_navegador=$!
+verificar "o navegador deixado para trás está aberto" esperar 300 um_bloco
+wine "$programa" --automacao --dados "$(w "$tmp/dados")" --documentos "$(w "$tmp/documentos")" \
+  >"$tmp/saida" 2>"$tmp/erros" &
+pid=$!
+entregou() { grep -q "o Edge entregou a janela a outro já aberto" "$tmp/dados/diagnostico.log" 2>/dev/null; }
+verificar "o Edge iniciado agora entregou a janela e terminou" esperar 300 entregou
+entrada=$(head -n 1 "$tmp/saida" | tr -d '\r')
+verificar "o programa segue atendendo" \
+  test "$(curl -s --max-time 20 -H "X-Quintabel-Token: ${entrada##*token=}" --data "$versao" "${entrada%%/\?token=*}/api")" \
+  = '{"ok":"1.1.1"}'
+touch "$tmp/fechar"
+verificar "e termina quando aquele navegador fecha" esperar 300 terminou
+wait "$pid"
+verificar "também com 0" test $? -eq 0
+pid=""
+wait "$pid_navegador"
+verificar "com o banco fechado" grep -q "programa encerrado: a janela foi fechada" "$tmp/dados/diagnostico.log"
+
 [ "$falhas" -eq 0 ] || { echo "--- erros do programa"; cat "$tmp/erros"; echo "--- log"; cat "$tmp/dados/diagnostico.log"; }
 exit $((falhas > 0))
