@@ -20,9 +20,9 @@ endif()
 # time, on Linux); the carried files' tests compress with the encoder.
 file(GLOB quintabel_brotli_fontes ${quintabel_terceiros}/brotli/c/common/*.c ${quintabel_terceiros}/brotli/c/dec/*.c
      ${quintabel_terceiros}/brotli/c/enc/*.c)
-add_library(brotli_decodificador STATIC ${quintabel_brotli_fontes})
-target_include_directories(brotli_decodificador SYSTEM PUBLIC ${quintabel_terceiros}/brotli/c/include)
-add_library(PkgConfig::BROTLI ALIAS brotli_decodificador)
+add_library(brotli_estatico STATIC ${quintabel_brotli_fontes})
+target_include_directories(brotli_estatico SYSTEM PUBLIC ${quintabel_terceiros}/brotli/c/include)
+add_library(PkgConfig::BROTLI ALIAS brotli_estatico)
 
 # cpp-httplib, header-only, over Winsock; Windows 10 is the oldest system served.
 add_library(quintabel_httplib INTERFACE)

@@ -115,7 +115,7 @@ bool JanelaEdge::iniciar_edge(const fs::path& edge, Alca* processo) {
                texto_erro_sistema(static_cast<int>(GetLastError())) + ")");
     return false;
   }
-  CloseHandle(info.hThread);
+  const Alca linha_principal(info.hThread);
   Alca dono(info.hProcess);
   if (processo != nullptr) {
     *processo = std::move(dono);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "com.hpp"
 #include "instancia_unica.hpp"
 #include "janela_edge.hpp"
 #include "nucleo/diagnostico.hpp"
@@ -69,8 +70,8 @@ void iniciar_de_novo() {
   inicio.cb = sizeof inicio;
   PROCESS_INFORMATION info{};
   if (CreateProcessW(executavel.c_str(), linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    const Alca linha_principal(info.hThread);
+    const Alca processo(info.hProcess);
   } else {
     std::cerr << "erro ao reiniciar o Quintabel: " << texto_erro_sistema(static_cast<int>(GetLastError())) << '\n';
   }

@@ -74,6 +74,8 @@ status() {  # status [curl options...] URL → HTTP status
 }
 versao='{"tipo":"versao"}'
 cookie="quintabel_token=$token"
+# The token with its last digit changed (to a different one, whatever it was).
+[ "${token: -1}" = 0 ] && token_errado=${token%?}1 || token_errado=${token%?}0
 while IFS='|' read -r descricao esperado opcoes; do
   eval "args=($opcoes)"
   verificar "$descricao ($esperado)" test "$(status "${args[@]}")" = "$esperado"
@@ -83,7 +85,7 @@ página com o cookie|200|-H "Cookie: $cookie" "$origem/"
 pedido com o cookie e a origem própria|200|-H "Cookie: $cookie" -H "Origin: $origem" --data '$versao' "$origem/api"
 pedido com o token no cabeçalho|200|-H "X-Quintabel-Token: $token" --data '$versao' "$origem/api"
 sem token|403|--data '$versao' "$origem/api"
-token errado|403|-H "X-Quintabel-Token: ${token%?}0" --data '$versao' "$origem/api"
+token errado|403|-H "X-Quintabel-Token: $token_errado" --data '$versao' "$origem/api"
 entrada com token errado|403|"$origem/?token=00"
 outro Host (localhost)|403|-H "Host: localhost:$porta" -H "Cookie: $cookie" "$origem/"
 outro Host (nome qualquer)|403|-H "Host: quintabel.example:$porta" -H "Cookie: $cookie" --data '$versao' "$origem/api"
