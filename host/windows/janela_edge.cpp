@@ -181,7 +181,11 @@ void JanelaEdge::encerrar() { SetEvent(parar_.get()); }
 void JanelaEdge::fechar() {
   if (!processo_) return;
   EnumWindows(fechar_janela, static_cast<LPARAM>(id_processo_));
-  if (WaitForSingleObject(processo_.get(), espera_ao_fechar_ms) != WAIT_OBJECT_0) TerminateProcess(processo_.get(), 0);
+  if (WaitForSingleObject(processo_.get(), espera_ao_fechar_ms) == WAIT_OBJECT_0) return;
+  TerminateProcess(processo_.get(), 0);
+  // Until it is gone it still holds the profile, and an Edge started meanwhile
+  // (a restart's) would hand its window to this dying one.
+  WaitForSingleObject(processo_.get(), espera_ao_fechar_ms);
 }
 
 HWND JanelaEdge::janela_visivel() const {
