@@ -1,17 +1,13 @@
 #include "arquivos.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
-#include "descritor.hpp"
 #include "resposta.hpp"
 #include "sistema.hpp"
+#include "sistema_operacional.hpp"
 
 namespace quintabel {
 
@@ -22,17 +18,6 @@ namespace {
 bool comeca_com(const std::string& s, std::string_view p) { return s.size() >= p.size() && s.compare(0, p.size(), p) == 0; }
 bool termina_com(const std::string& s, std::string_view p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
-}
-
-// Writes everything or throws Falha; the caller removes the temporary file.
-void escrever_tudo(int fd, std::span<const std::uint8_t> dados) {
-  std::size_t escrito = 0;
-  while (escrito < dados.size()) {
-    const ssize_t n = ::write(fd, dados.data() + escrito, dados.size() - escrito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Falha{texto_erro_sistema(errno)};
-    escrito += static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace
@@ -48,48 +33,44 @@ void salvar_binario(const fs::path& caminho_pedido, std::span<const std::uint8_t
   const auto pasta = caminho.parent_path();
   if (!pasta.empty()) {
     fs::create_directories(pasta, erro);
-    if (erro) throw Falha{texto_erro_sistema(erro.value())};
+    if (erro) throw Falha{texto_erro_sistema(erro)};
   }
 
   static std::atomic<unsigned> contador{0};
-  const auto temporario =
-      (pasta.empty() ? fs::path(".") : pasta) /
-      ("." + caminho.filename().native() + ".quintabel-" + std::to_string(::getpid()) + "-" +
-       std::to_string(contador.fetch_add(1)) + ".tmp");
-  Descritor fd(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) throw Falha{texto_erro_sistema(errno)};
-  try {
-    escrever_tudo(fd.get(), dados);
-    if (::fsync(fd.get()) != 0) throw Falha{texto_erro_sistema(errno)};
-    if (fd.fechar() != 0) throw Falha{texto_erro_sistema(errno)};
-    if (::rename(temporario.c_str(), caminho.c_str()) != 0) throw Falha{texto_erro_sistema(errno)};
-  } catch (...) {
-    fd.fechar();
-    ::unlink(temporario.c_str());
-    throw;
+  fs::path nome_temporario(".");
+  nome_temporario += caminho.filename();
+  nome_temporario += ".quintabel-" + std::to_string(so::id_do_processo()) + "-" +
+                     std::to_string(contador.fetch_add(1)) + ".tmp";
+  const auto temporario = (pasta.empty() ? fs::path(".") : pasta) / nome_temporario;
+  so::gravar_arquivo_novo(temporario, dados);
+  if (const int falha = so::substituir_arquivo(temporario, caminho)) {
+    so::apagar_arquivo(temporario);
+    throw Falha{texto_erro_sistema(falha)};
   }
 }
 
 fs::path pasta_documentos(const Pastas& pastas, const std::string& sub) {
-  const fs::path relativo(sub);
-  if (relativo.is_absolute() || std::any_of(relativo.begin(), relativo.end(), [](const fs::path& p) { return p == ".."; }))
+  const fs::path relativo = caminho_de_texto(sub);
+  // A root of any kind ("/x", and on Windows "C:x" or "\\x", which are not
+  // absolute yet would replace the area when joined) is refused with the rest.
+  if (relativo.has_root_path() || std::any_of(relativo.begin(), relativo.end(), [](const fs::path& p) { return p == ".."; }))
     throw Falha{"argumento `sub` inválido no comando pasta_documentos: use um nome de pasta relativo, sem \"..\""};
   fs::path pasta = (area_documentos(pastas) / relativo).lexically_normal();
   if (pasta.filename().empty()) pasta = pasta.parent_path();  // no trailing separator
   std::error_code erro;
   fs::create_directories(pasta, erro);
-  if (erro) throw Falha{texto_erro_sistema(erro.value())};
+  if (erro) throw Falha{texto_erro_sistema(erro)};
   return pasta;
 }
 
 void limpar_backups(const fs::path& pasta, std::uint64_t manter) {
   std::error_code erro;
   fs::directory_iterator it(pasta, erro);
-  if (erro) throw Falha{texto_erro_sistema(erro.value())};
+  if (erro) throw Falha{texto_erro_sistema(erro)};
   std::vector<fs::path> automaticos;
   for (; it != fs::directory_iterator(); it.increment(erro)) {
     if (erro) break;
-    const std::string nome = utf8_valido(it->path().filename().native());
+    const std::string nome = texto_de_caminho(it->path().filename());
     if (comeca_com(nome, "quintabel_auto_") && termina_com(nome, ".db")) automaticos.push_back(it->path());
   }
   if (automaticos.size() <= manter) return;
@@ -101,11 +82,15 @@ void limpar_backups(const fs::path& pasta, std::uint64_t manter) {
 void liberar_destino(const Pastas& pastas, const fs::path& destino) {
   std::error_code erro;
   const fs::path pasta = fs::weakly_canonical(fs::absolute(destino, erro).parent_path(), erro);
-  if (!erro && pasta == fs::weakly_canonical(pastas.dados, erro) && !erro) {
-    throw Falha{"Não foi possível substituir o arquivo: ele faz parte dos dados em uso pelo Quintabel."};
+  bool dos_dados = false;
+  if (!erro) {
+    const fs::path dados = fs::weakly_canonical(pastas.dados, erro);
+    dos_dados = !erro && std::equal(pasta.begin(), pasta.end(), dados.begin(), dados.end(),
+                                    [](const fs::path& a, const fs::path& b) { return so::mesmo_nome(a, b); });
   }
-  if (::unlink(destino.c_str()) == 0 || errno == ENOENT) return;
-  throw Falha{"Não foi possível substituir o arquivo: " + texto_erro_sistema(errno)};
+  if (dos_dados) throw Falha{"Não foi possível substituir o arquivo: ele faz parte dos dados em uso pelo Quintabel."};
+  if (const int falha = so::apagar_arquivo(destino))
+    throw Falha{"Não foi possível substituir o arquivo: " + texto_erro_sistema(falha)};
 }
 
 }  // namespace quintabel

@@ -1,7 +1,5 @@
 #include "migracoes.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -10,14 +8,6 @@
 #include "sqlite.hpp"
 
 namespace quintabel {
-
-std::string sha384(const std::string& texto) {
-  unsigned char resumo[EVP_MAX_MD_SIZE];
-  unsigned int tamanho = 0;
-  if (EVP_Digest(texto.data(), texto.size(), resumo, &tamanho, EVP_sha384(), nullptr) != 1)
-    throw Falha{"não foi possível calcular o SHA-384"};
-  return std::string(reinterpret_cast<const char*>(resumo), tamanho);
-}
 
 namespace {
 

@@ -17,7 +17,8 @@ struct Migracao {
 // The two scripts of migrations/, embedded at build time (generated source).
 const std::vector<Migracao>& migracoes_quintabel();
 
-// SHA-384 of the text, 48 bytes.
+// SHA-384 of the text, 48 bytes, from the system's crypto library (defined
+// beside the other system calls, in sistema_operacional_*.cpp).
 std::string sha384(const std::string& texto);
 
 // Migration runner with the `_migrations` ledger: creates the

@@ -1,15 +1,11 @@
 #include "restauracao.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
-#include "descritor.hpp"
 #include "resposta.hpp"
 #include "sistema.hpp"
+#include "sistema_operacional.hpp"
 #include "sqlite.hpp"
 
 namespace quintabel {
@@ -21,11 +17,17 @@ namespace {
 const std::string PREFIXO_LEITURA = "Não foi possível ler o backup: ";
 const std::string NAO_E_BACKUP = "o arquivo escolhido não é um backup do Quintabel.";
 
-// "file:" URI of a path, for SQLite's URI parameters.
+// "file:" URI of a path, for SQLite's URI parameters. A URI's separator is
+// "/", and its path starts with one even before a drive letter ("/C:/...").
 std::string uri_de(const fs::path& caminho) {
   std::string uri = "file:";
-  const fs::path absoluto = fs::absolute(caminho);
-  for (const unsigned char c : absoluto.native()) {
+  std::string texto = so::texto_nativo(fs::absolute(caminho));
+  if constexpr (fs::path::preferred_separator != '/') {
+    for (char& c : texto)
+      if (c == static_cast<char>(fs::path::preferred_separator)) c = '/';
+    if (!texto.starts_with('/')) texto.insert(0, 1, '/');
+  }
+  for (const unsigned char c : texto) {
     if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7f) {
       static const char* hex = "0123456789ABCDEF";
       uri += '%';
@@ -65,10 +67,15 @@ bool existe_tabela(sqlite3* db, const char* nome) {
 // Copies `origem` into `destino` via a temporary file and a rename; throws the
 // system error code.
 void copiar_atomico(const fs::path& origem, const fs::path& destino) {
-  const fs::path temporario = destino.native() + ".tmp";
+  const fs::path temporario = fs::path(destino) += ".tmp";
   std::error_code erro;
-  fs::copy_file(origem, temporario, fs::copy_options::overwrite_existing, erro);
-  if (!erro) fs::rename(temporario, destino, erro);
+  // Removed first rather than overwritten: MinGW's copy_file takes any two
+  // files for the same one (Windows' stat has no inode) and refuses.
+  fs::remove(temporario, erro);
+  fs::copy_file(origem, temporario, erro);
+  if (!erro) {
+    if (const int falha = so::substituir_arquivo(temporario, destino)) erro.assign(falha, std::system_category());
+  }
   if (erro) {
     std::error_code ignorado;
     fs::remove(temporario, ignorado);
@@ -108,7 +115,8 @@ struct BancoAtual {
 BancoAtual abrir_banco_atual(const fs::path& banco) {
   sqlite3* bruto = nullptr;
   BancoAtual atual;
-  atual.codigo = sqlite3_open_v2(banco.c_str(), &bruto, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  atual.codigo =
+      sqlite3_open_v2(so::texto_nativo(banco).c_str(), &bruto, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
   atual.conexao.reset(bruto);
   if (atual.codigo != SQLITE_OK) return atual;
   sqlite3_db_config(bruto, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -123,19 +131,16 @@ bool nao_e_banco(int codigo) { return (codigo & 0xff) == SQLITE_NOTADB || (codig
 // Writes everything SQLite reads from `origem` (what was only in the WAL too)
 // to `seguranca` through a temporary file and a rename. Returns why it failed.
 std::optional<std::string> copiar_pelo_sqlite(sqlite3* origem, const fs::path& seguranca) {
-  const fs::path temporario = seguranca.native() + ".tmp";
+  const fs::path temporario = fs::path(seguranca) += ".tmp";
   std::error_code erro;
   fs::remove(temporario, erro);
-  {
-    // Created here so that a folder that refuses it gives the system's reason;
-    // SQLite would retry read-only and report that second failure instead.
-    const Descritor vazio(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!vazio.valido()) return texto_erro_sistema(errno);
-  }
+  // Created here so that a folder that refuses it gives the system's reason;
+  // SQLite would retry read-only and report that second failure instead.
+  if (auto falha = so::criar_arquivo_vazio(temporario)) return falha;
   std::optional<std::string> falha;
   {
     sqlite3* bruto = nullptr;
-    const int aberto = sqlite3_open_v2(temporario.c_str(), &bruto,
+    const int aberto = sqlite3_open_v2(so::texto_nativo(temporario).c_str(), &bruto,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
     Conexao destino(bruto);
     if (aberto != SQLITE_OK) {
@@ -151,8 +156,7 @@ std::optional<std::string> copiar_pelo_sqlite(sqlite3* origem, const fs::path& s
     }
   }
   if (!falha) {
-    fs::rename(temporario, seguranca, erro);
-    if (erro) falha = texto_erro_sistema(erro.value());
+    if (const int codigo = so::substituir_arquivo(temporario, seguranca)) falha = texto_erro_sistema(codigo);
   }
   if (falha) fs::remove(temporario, erro);
   return falha;
@@ -173,7 +177,7 @@ std::optional<std::string> guardar_banco_atual(const fs::path& banco, const fs::
     try {
       copiar_atomico(banco, seguranca);
     } catch (const std::system_error& e) {
-      return sem_copia(texto_erro_sistema(e.code().value()));
+      return sem_copia(texto_erro_sistema(e.code()));
     }
     return std::nullopt;
   }
@@ -196,9 +200,7 @@ std::optional<std::string> guardar_banco_atual(const fs::path& banco, const fs::
 
 void verificar_backup(const fs::path& origem) {
   // The plain read first, so a missing or unreadable file gets the system's text.
-  const int fd = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Falha{PREFIXO_LEITURA + texto_erro_sistema(errno)};
-  ::close(fd);
+  if (auto falha = so::erro_ao_ler(origem)) throw Falha{PREFIXO_LEITURA + *falha};
   std::error_code erro;
   if (!fs::is_regular_file(origem, erro)) throw Falha{PREFIXO_LEITURA + NAO_E_BACKUP};
 
@@ -232,7 +234,7 @@ void preparar_restauracao(const fs::path& pasta, const fs::path& origem) {
   try {
     copiar_atomico(origem, pasta / "restaurar.db");
   } catch (const std::system_error& e) {
-    throw Falha{PREFIXO_LEITURA + texto_erro_sistema(e.code().value())};
+    throw Falha{PREFIXO_LEITURA + texto_erro_sistema(e.code())};
   }
 }
 
@@ -247,10 +249,10 @@ std::optional<std::string> concluir_restauracao(const fs::path& pasta) {
   }
   fs::remove(pasta / "quintabel.db-wal", erro);
   fs::remove(pasta / "quintabel.db-shm", erro);
-  fs::rename(preparado, banco, erro);  // atomic; on failure the old database stays
-  if (erro)
+  // One step; on failure the old database stays.
+  if (const int falha = so::substituir_arquivo(preparado, banco))
     return nao_concluida("não foi possível pôr o backup no lugar do banco de dados atual (" +
-                         texto_erro_sistema(erro.value()) + ")");
+                         texto_erro_sistema(falha) + ")");
   return std::nullopt;
 }
 

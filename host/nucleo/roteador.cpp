@@ -17,6 +17,7 @@
 #include "ponte_sql.hpp"
 #include "restauracao.hpp"
 #include "sistema.hpp"
+#include "sistema_operacional.hpp"
 
 namespace quintabel {
 
@@ -146,7 +147,7 @@ std::optional<fs::path> dentro_da_area(const fs::path& caminho, const fs::path& 
   auto ic = c.begin();
   for (; ia != a.end(); ++ia, ++ic) {
     if (ia->empty()) continue;  // trailing separator of the area
-    if (ic == c.end() || *ia != *ic) return std::nullopt;
+    if (ic == c.end() || !so::mesmo_nome(*ia, *ic)) return std::nullopt;
   }
   for (; ic != c.end(); ++ic)
     if (!ic->empty()) return c;
@@ -169,18 +170,18 @@ struct Roteador::Impl {
     if (nome == "salvar_binario") {
       const auto caminho = args.texto("caminho");
       const auto dados = args.bytes("dados");
-      salvar_binario(caminho, dados);
+      salvar_binario(caminho_de_texto(caminho), dados);
       return nullptr;
     }
     if (nome == "pasta_documentos") return texto_de_caminho(pasta_documentos(pastas, args.texto("sub")));
     if (nome == "limpar_backups") {
       const auto pasta = args.texto("pasta");
       const auto manter = args.natural("manter");
-      limpar_backups(pasta, manter);
+      limpar_backups(caminho_de_texto(pasta), manter);
       return nullptr;
     }
     if (nome == "liberar_destino") {
-      liberar_destino(pastas, args.texto("destino"));
+      liberar_destino(pastas, caminho_de_texto(args.texto("destino")));
       return nullptr;
     }
     if (nome == "registrar_log") {
@@ -192,7 +193,7 @@ struct Roteador::Impl {
   }
 
   void restaurar_backup(const std::string& origem, const Responder& responder) {
-    preparar_restauracao(pasta_dados(pastas), origem);
+    preparar_restauracao(pasta_dados(pastas), caminho_de_texto(origem));
     ponte.encerrar();
     plataforma.reiniciar();
     // Still here: the platform restarts in-process (the loopback server's double).
@@ -221,11 +222,11 @@ struct Roteador::Impl {
       return nullptr;
     }
     if (op == "abrir_arquivo") {
-      const auto canonico = dentro_da_area(args.texto("caminho"), area_documentos(pastas));
+      const auto canonico = dentro_da_area(caminho_de_texto(args.texto("caminho")), area_documentos(pastas));
       if (!canonico)
         throw Falha{"arquivo não permitido: só são abertos arquivos dentro de " +
                     texto_de_caminho(area_documentos(pastas))};
-      plataforma.abrir_arquivo(canonico->string());  // the path that was checked is the one opened
+      plataforma.abrir_arquivo(so::texto_nativo(*canonico));  // the path that was checked is the one opened
       return nullptr;
     }
     if (op == "mostrar_na_pasta") {

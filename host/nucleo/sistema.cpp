@@ -3,24 +3,31 @@
 #include <system_error>
 
 #include "resposta.hpp"
+#include "sistema_operacional.hpp"
 
 namespace quintabel {
 
 std::string texto_erro_sistema(int codigo) {
-  return std::error_code(codigo, std::system_category()).message() + " (os error " +
-         std::to_string(codigo) + ")";
+  return so::mensagem_de_erro(codigo) + " (os error " + std::to_string(codigo) + ")";
+}
+
+std::string texto_erro_sistema(const std::error_code& erro) {
+  if (erro.category() == std::system_category()) return texto_erro_sistema(erro.value());
+  return erro.message() + " (os error " + std::to_string(erro.value()) + ")";
 }
 
 std::filesystem::path pasta_dados(const Pastas& pastas) {
   std::error_code erro;
   std::filesystem::create_directories(pastas.dados, erro);
-  if (erro) throw Falha{texto_erro_sistema(erro.value())};
+  if (erro) throw Falha{texto_erro_sistema(erro)};
   return pastas.dados;
 }
 
 std::filesystem::path area_documentos(const Pastas& pastas) { return pastas.documentos / "Quintabel"; }
 
-std::string texto_de_caminho(const std::filesystem::path& caminho) { return utf8_valido(caminho.native()); }
+std::string texto_de_caminho(const std::filesystem::path& caminho) { return utf8_valido(so::texto_nativo(caminho)); }
+
+std::filesystem::path caminho_de_texto(std::string_view texto) { return so::caminho_de_texto(texto); }
 
 std::string utf8_valido(std::string_view texto) {
   std::string saida;

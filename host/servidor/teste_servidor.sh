@@ -49,8 +49,10 @@ status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
 api() { curl -s -H "X-Quintabel-Token: $token" -X POST --data "$1" "$base/api"; }
 
 versao='{"tipo":"versao"}'
+# The token with its last digit changed (to a different one, whatever it was).
+[ "${token: -1}" = 0 ] && token_errado=${token%?}1 || token_errado=${token%?}0
 confere "sem token" 403 "$(status -X POST --data "$versao" "$base/api")"
-confere "token errado" 403 "$(status -H "X-Quintabel-Token: ${token%?}0" -X POST --data "$versao" "$base/api")"
+confere "token errado" 403 "$(status -H "X-Quintabel-Token: $token_errado" -X POST --data "$versao" "$base/api")"
 confere "Host alheio" 403 "$(status -H "X-Quintabel-Token: $token" -H "Host: localhost:$porta" -X POST --data "$versao" "$base/api")"
 confere "token errado na URL" 403 "$(status "$base/?token=abc")"
 confere "página sem token" 403 "$(status "$base/")"

@@ -1,17 +1,14 @@
 #include "token.hpp"
 
 #include <array>
-#include <fstream>
-#include <stdexcept>
+
+#include "nucleo/sistema_operacional.hpp"
 
 namespace quintabel {
 
 std::string gerar_token() {
   std::array<unsigned char, 32> bytes{};
-  std::ifstream fonte("/dev/urandom", std::ios::binary);
-  if (!fonte.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) {
-    throw std::runtime_error("não foi possível ler /dev/urandom");
-  }
+  so::bytes_aleatorios(bytes);
   static constexpr char digitos[] = "0123456789abcdef";
   std::string token;
   for (const unsigned char b : bytes) {

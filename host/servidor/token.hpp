@@ -5,8 +5,8 @@
 
 namespace quintabel {
 
-// 32 bytes from /dev/urandom as 64 hex digits. Throws std::runtime_error when
-// the random source cannot be read.
+// 32 bytes from the system's random source as 64 hex digits. Throws
+// std::runtime_error when the random source cannot be read.
 std::string gerar_token();
 
 // Compares in time that does not depend on where the texts differ.

@@ -1,13 +1,13 @@
 #include "apoio.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
 #include "ponte_sql.hpp"
+#include "sistema_operacional.hpp"
 
 namespace quintabel::teste {
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 PastaTemporaria::PastaTemporaria() {
   static std::atomic<int> contador{0};
   caminho_ = fs::temp_directory_path() /
-             ("quintabel-teste-" + std::to_string(::getpid()) + "-" + std::to_string(contador++));
+             ("quintabel-teste-" + std::to_string(so::id_do_processo()) + "-" + std::to_string(contador++));
   fs::remove_all(caminho_);
   fs::create_directories(caminho_);
 }
@@ -85,7 +85,7 @@ Resposta pedir(Roteador& roteador, const Json& pedido) { return pedir(roteador, 
 
 Conexao abrir(const fs::path& arquivo) {
   sqlite3* bruto = nullptr;
-  const int r = sqlite3_open_v2(arquivo.c_str(), &bruto, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int r = sqlite3_open_v2(so::texto_nativo(arquivo).c_str(), &bruto, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Conexao c(bruto);
   EXPECT_EQ(r, SQLITE_OK) << arquivo;
   return c;

@@ -1,6 +1,8 @@
 // Host file commands and the data folder.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -64,6 +66,8 @@ TEST(SalvarBinario, CriaPastasESubstituiPorInteiro) {
   EXPECT_EQ(nomes(alvo.parent_path()), std::vector<std::string>{"recibo.pdf"});  // no temporary file left
 }
 
+// The file size limit exists on POSIX systems only.
+#ifndef _WIN32
 TEST(SalvarBinario, EscritaQueFalhaMantemOArquivoAnterior) {
   PastaTemporaria pasta;
   const auto alvo = pasta / "dados.csv";
@@ -83,6 +87,7 @@ TEST(SalvarBinario, EscritaQueFalhaMantemOArquivoAnterior) {
   EXPECT_EQ(ler(alvo), "versão boa");
   EXPECT_EQ(nomes(pasta.caminho()), std::vector<std::string>{"dados.csv"});
 }
+#endif
 
 TEST(SalvarBinario, FalhasDevolvemOTextoDoSistema) {
   PastaTemporaria pasta;

@@ -3,11 +3,13 @@
 // whole flow through the router with a platform that restarts in-process.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -60,7 +62,8 @@ std::vector<std::string> clientes_de(const fs::path& arquivo) {
 // The clients of the main file alone, without its WAL.
 std::vector<std::string> clientes_sem_wal(const fs::path& arquivo, const fs::path& rascunho) {
   fs::create_directories(rascunho);
-  fs::copy_file(arquivo, rascunho / "so.db", fs::copy_options::overwrite_existing);
+  fs::remove(rascunho / "so.db");  // not overwritten: MinGW's copy_file refuses that
+  fs::copy_file(arquivo, rascunho / "so.db");
   return clientes_de(rascunho / "so.db");
 }
 
@@ -106,6 +109,9 @@ void preparar_troca(const fs::path& pasta) {
   fs::copy_file(pasta / "backup" / "b.db", pasta / "restaurar.db");
 }
 
+// The file size limit and the folder made read-only are POSIX tools; Windows
+// has its own cases (a file another program holds open) in host/windows/testes.
+#ifndef _WIN32
 // While alive, no file of this process may grow beyond `limite` bytes: a write
 // past it fails part-way, as it does on a full disk.
 class LimiteDeTamanho {
@@ -174,6 +180,7 @@ class PastaSomenteLeitura {
   fs::path pasta_;
   bool conseguiu_ = false;
 };
+#endif
 
 TEST(Tamanho, BytesOuNaoExiste) {
   PastaTemporaria pasta;
@@ -332,6 +339,7 @@ TEST(ConcluirRestauracao, SemCopiaDeSegurancaNadaEhTrocado) {
          fs::create_directories(pasta / "antes_da_restauracao.db" / "fotos");
          return std::shared_ptr<void>();
        }},
+#ifndef _WIN32
       {"a gravação da cópia falha no meio, como com o disco cheio", SEM_COPIA,
        [](const fs::path& pasta) {
          // Room for the -shm that already exists, not for the database.
@@ -339,6 +347,7 @@ TEST(ConcluirRestauracao, SemCopiaDeSegurancaNadaEhTrocado) {
          EXPECT_GT(fs::file_size(pasta / "quintabel.db"), limite);
          return std::shared_ptr<void>(std::make_shared<LimiteDeTamanho>(limite));
        }},
+#endif
       {"outro programa tem o banco atual só para si",
        "não foi possível ler o banco de dados atual (o banco de dados está em uso por outro programa)",
        [](const fs::path& pasta) {
@@ -367,6 +376,7 @@ TEST(ConcluirRestauracao, SemCopiaDeSegurancaNadaEhTrocado) {
   }
 }
 
+#ifndef _WIN32
 TEST(ConcluirRestauracao, PastaQueFicouSomenteLeituraDepoisDoPreparo) {
   PastaTemporaria pasta;
   preparar_troca(pasta.caminho());
@@ -389,6 +399,7 @@ TEST(ConcluirRestauracao, PastaQueFicouSomenteLeituraDepoisDoPreparo) {
   EXPECT_EQ(clientes_de(pasta / "quintabel.db"), Nomes{"Restaurado"});
   EXPECT_EQ(clientes_de(pasta / "antes_da_restauracao.db"), (Nomes{"Ana", "Bia"}));
 }
+#endif
 
 TEST(ConcluirRestauracao, WalQueNaoPodeSerAplicadoAdiaATroca) {
   PastaTemporaria pasta;
