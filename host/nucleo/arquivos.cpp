@@ -1,6 +1,7 @@
 #include "arquivos.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,26 @@ void limpar_backups(const fs::path& pasta, std::uint64_t manter) {
   std::sort(automaticos.begin(), automaticos.end());
   const auto apagar = automaticos.size() - manter;
   for (std::size_t i = 0; i < apagar; ++i) fs::remove(automaticos[i], erro);  // failures skipped
+}
+
+std::vector<ArquivoListado> listar_backups(const fs::path& pasta) {
+  std::error_code erro;
+  fs::directory_iterator it(pasta, erro);
+  if (erro == std::errc::no_such_file_or_directory) return {};
+  if (erro) throw Falha{texto_erro_sistema(erro.value())};
+  std::vector<ArquivoListado> achados;
+  for (; it != fs::directory_iterator(); it.increment(erro)) {
+    if (erro) throw Falha{texto_erro_sistema(erro.value())};
+    const std::string nome = utf8_valido(it->path().filename().native());
+    if (!termina_com(nome, ".db")) continue;
+    struct stat info {};
+    // An entry removed or unreadable meanwhile is not offered: it could not be restored either.
+    if (::stat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    achados.push_back(ArquivoListado{it->path(), nome, static_cast<std::uint64_t>(info.st_size),
+                                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 +
+                                         info.st_mtim.tv_nsec / 1000000});
+  }
+  return achados;
 }
 
 void liberar_destino(const Pastas& pastas, const fs::path& destino) {
