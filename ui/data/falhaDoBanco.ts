@@ -16,9 +16,9 @@ const EXPLICACOES: Record<string, string> = {
 // they appear in a failure: alone, explained, or inside an opening's or a migration's text.
 const DANO = ['database disk image is malformed', 'file is not a database'];
 
-/** Whether a failure's text says the data file is damaged. */
-export function indicaBancoDanificado(texto: string): boolean {
-  return DANO.some((d) => texto.includes(d));
+/** SQLite's words in a failure's text that say the data file is damaged; undefined when it does not say so. */
+export function danoDoBanco(texto: string): string | undefined {
+  return DANO.find((d) => texto.includes(d));
 }
 
 export function explicarFalhaDoBanco(texto: string): string {

@@ -6,12 +6,13 @@ import { closeSync, openSync, readFileSync, statSync, utimesSync, writeSync } fr
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { consulta, executar, salvarConfig, salvarEmpresa } from '../data/banco';
-import { formatarTamanho, hoje } from '../data/formatos';
+import { formatarTamanho } from '../data/formatos';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
+import { fixarDia } from '../testes/pagina';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { Raiz } from './Raiz';
 
@@ -20,6 +21,7 @@ const pastas: string[] = [];
 
 afterEach(async () => {
   cleanup();
+  vi.useRealTimers();
   for (const s of servidores.splice(0)) await s.parar();
   for (const p of pastas.splice(0)) await rm(p, { recursive: true, force: true });
 });
@@ -90,10 +92,12 @@ describe('a damaged data file at start', () => {
     const danificado = readFileSync(arquivo);
 
     const s = await servidor(dados, documentos);
+    fixarDia('2026-03-10');
     const usuario = userEvent.setup();
     render(<Raiz />);
     await screen.findByRole('heading', { name: 'O arquivo de dados está danificado' });
     expect(screen.queryByRole('button', { name: 'Tentar novamente' })).toBeNull();
+    expect(screen.getByText('Detalhe técnico: database disk image is malformed')).toBeTruthy();
     await screen.findByText(pastaBackups);
     const linhas = within(await screen.findByRole('list', { name: 'Backups encontrados' })).getAllByRole('listitem');
     const tamanho = (nome: string) => formatarTamanho(statSync(join(pastaBackups, nome)).size);
@@ -111,13 +115,13 @@ describe('a damaged data file at start', () => {
 
     await usuario.click(screen.getByRole('button', { name: 'Restaurar quintabel_auto_2026-01-08.db' }));
     const dialogo = await screen.findByRole('dialog');
-    expect(dialogo.textContent).toContain(`O arquivo danificado fica guardado como danificado_${hoje()}.db`);
+    expect(dialogo.textContent).toContain(`O arquivo danificado fica guardado como danificado_2026-03-10.db`);
     await usuario.click(within(dialogo).getByRole('button', { name: 'Restaurar e reiniciar' }));
 
     // The loopback server restarts in-process; the restored data ask for their password.
     await screen.findByRole('heading', { name: 'Digite sua senha' }, { timeout: 5000 });
     expect(await clientes()).toEqual(['Ana', 'Bia']);
-    expect(readFileSync(join(dados, `danificado_${hoje()}.db`)).equals(danificado)).toBe(true);
+    expect(readFileSync(join(dados, `danificado_2026-03-10.db`)).equals(danificado)).toBe(true);
     expect(execFileSync('sqlite3', [join(dados, 'antes_da_restauracao.db'), 'PRAGMA page_count'], { encoding: 'utf8' }).trim()).toBe(
       String(danificado.length / 4096),
     );
@@ -136,11 +140,13 @@ describe('a damaged data file at start', () => {
     danificar(join(dados, 'quintabel.db'), [1, 2, 3]);
 
     const s = await servidor(dados, documentos);
+    fixarDia('2026-03-10');
     const usuario = userEvent.setup();
     render(<Raiz />);
     await screen.findByRole('heading', { name: 'O arquivo de dados está danificado' });
     await screen.findByText(join(documentos, 'Quintabel', 'Backups'));
     expect(screen.getByText(/^Nenhum backup foi encontrado nesta pasta\./)).toBeTruthy();
+    expect(screen.getByText('Detalhe técnico: file is not a database')).toBeTruthy();
     expect(screen.queryByRole('list', { name: 'Backups encontrados' })).toBeNull();
 
     await s.responderDialogo(join(fora, 'backup.db'));
@@ -148,6 +154,6 @@ describe('a damaged data file at start', () => {
     await usuario.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Restaurar e reiniciar' }));
     await screen.findByRole('heading', { name: 'Digite sua senha' }, { timeout: 5000 });
     expect(await clientes()).toEqual(['Do pendrive']);
-    expect(readFileSync(join(dados, `danificado_${hoje()}.db`)).subarray(0, 16).toString()).not.toBe('SQLite format 3\0');
+    expect(readFileSync(join(dados, `danificado_2026-03-10.db`)).subarray(0, 16).toString()).not.toBe('SQLite format 3\0');
   });
 });

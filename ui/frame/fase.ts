@@ -1,5 +1,5 @@
 import { lerConfig, lerEmpresa } from '../data/banco';
-import { indicaBancoDanificado } from '../data/falhaDoBanco';
+import { danoDoBanco } from '../data/falhaDoBanco';
 import { textoDoErro } from '../data/textoDoErro';
 
 export type Fase =
@@ -7,7 +7,7 @@ export type Fase =
   | { fase: 'primeiro' }
   | { fase: 'senha'; hash: string }
   | { fase: 'liberado' }
-  | { fase: 'danificado'; motivo: string };
+  | { fase: 'danificado'; /** SQLite's own words, for support. */ motivo: string };
 
 /**
  * Which start phase to show. After a correct password or the first run, `pularSenha` keeps it from
@@ -19,8 +19,8 @@ export async function avaliarFase(pularSenha: boolean): Promise<Fase> {
   try {
     [empresa, config] = await Promise.all([lerEmpresa(), lerConfig()]);
   } catch (erro) {
-    const motivo = textoDoErro(erro);
-    if (indicaBancoDanificado(motivo)) return { fase: 'danificado', motivo };
+    const motivo = danoDoBanco(textoDoErro(erro));
+    if (motivo !== undefined) return { fase: 'danificado', motivo };
     throw erro;
   }
   if (!empresa) return { fase: 'primeiro' };

@@ -14,7 +14,7 @@ import { useInterface } from '../comum/servicos';
 import { PainelMarca } from './PainelMarca';
 
 interface Props {
-  /** The failure that showed the damage, in SQLite's words among ours, for support. */
+  /** SQLite's words for the damage, for support. */
   motivo: string;
   /** The restore answered without restarting the program (the loopback server): decide the phase again. */
   aoRestaurar: () => void;
