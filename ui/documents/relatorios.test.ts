@@ -225,12 +225,12 @@ describe('exporting', () => {
   it.each([
     ['an existing folder', (p: string) => pasta(join(p, 'relatorio.csv'))],
     ['a folder that is a file', (p: string) => (writeFileSync(join(p, 'arquivo'), 'a'), join(p, 'arquivo', 'relatorio.csv'))],
-  ])('a destination that cannot be written (%s) fails with "Erro: …" and leaves no file behind', async (caso, destinoEm) => {
+  ])('a destination that cannot be written (%s) fails in the system\'s words and leaves no file behind', async (caso, destinoEm) => {
     const lugar = pasta(`falha-${caso.replaceAll(' ', '-')}`);
     const destino = destinoEm(lugar);
     const antes = readdirSync(lugar, { recursive: true });
     await servidor.responderDialogo(destino);
-    await expect(exportarCsv('relatorio.csv', linhas)).rejects.toThrow(/^Erro: .*\(os error \d+\)$/);
+    await expect(exportarCsv('relatorio.csv', linhas)).rejects.toThrow(/^[^:]+ \(os error \d+\)$/);
     expect(readdirSync(lugar, { recursive: true })).toEqual(antes);
   });
 });
