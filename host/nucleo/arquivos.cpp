@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -77,6 +78,32 @@ void limpar_backups(const fs::path& pasta, std::uint64_t manter) {
   std::sort(automaticos.begin(), automaticos.end());
   const auto apagar = automaticos.size() - manter;
   for (std::size_t i = 0; i < apagar; ++i) fs::remove(automaticos[i], erro);  // failures skipped
+}
+
+std::vector<ArquivoListado> listar_backups(const fs::path& pasta) {
+  std::error_code erro;
+  fs::directory_iterator it(pasta, erro);
+  if (erro == std::errc::no_such_file_or_directory) return {};
+  if (erro) throw Falha{texto_erro_sistema(erro)};
+  std::vector<ArquivoListado> achados;
+  for (; it != fs::directory_iterator(); it.increment(erro)) {
+    if (erro) throw Falha{texto_erro_sistema(erro)};
+    const std::string nome = texto_de_caminho(it->path().filename());
+    if (!termina_com(nome, ".db")) continue;
+    // An entry removed or unreadable meanwhile is not offered: it could not be restored either.
+    std::error_code falha;
+    if (!fs::is_regular_file(it->path(), falha)) continue;
+    const auto tamanho = fs::file_size(it->path(), falha);
+    if (falha) continue;
+    const auto alterado = fs::last_write_time(it->path(), falha);
+    if (falha) continue;
+    const auto instante = std::chrono::file_clock::to_sys(alterado);
+    achados.push_back(ArquivoListado{
+        it->path(), nome, static_cast<std::uint64_t>(tamanho),
+        static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(instante.time_since_epoch()).count())});
+  }
+  return achados;
 }
 
 void liberar_destino(const Pastas& pastas, const fs::path& destino) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pastas.hpp"
 
@@ -26,5 +27,19 @@ void limpar_backups(const std::filesystem::path& pasta, std::uint64_t manter);
 // folder is refused: a save dialog pointed at the live database would
 // otherwise delete it before the copy is written.
 void liberar_destino(const Pastas& pastas, const std::filesystem::path& destino);
+
+// One file found by listar_backups.
+struct ArquivoListado {
+  std::filesystem::path caminho;
+  std::string nome;           // valid UTF-8, for the page
+  std::uint64_t tamanho = 0;  // bytes
+  std::int64_t modificado = 0;  // last modification, milliseconds since 1970-01-01 UTC
+};
+
+// The ".db" files of `pasta` (links followed, folders skipped), in the order
+// the folder gives them; the page sorts. A folder that does not exist holds
+// none: the default backup folder is made only when a backup is written there.
+// Throws Falha with the system error text when the folder cannot be listed.
+std::vector<ArquivoListado> listar_backups(const std::filesystem::path& pasta);
 
 }  // namespace quintabel

@@ -196,6 +196,28 @@ std::optional<std::string> guardar_banco_atual(const fs::path& banco, const fs::
   return std::nullopt;
 }
 
+// Copies quintabel.db and its -wal byte for byte under `nome` in `pasta`, so
+// that SQLite opening the copy sees what the program saw. A companion left by
+// an earlier copy of the same name would be paired with this one: removed.
+void guardar_arquivos_atuais(const fs::path& pasta, const std::string& nome) {
+  const fs::path banco = pasta / "quintabel.db";
+  const fs::path copia = pasta / nome;
+  std::error_code erro;
+  if (!fs::exists(banco, erro)) return;
+  try {
+    copiar_atomico(banco, copia);
+    const fs::path wal = pasta / "quintabel.db-wal";
+    const fs::path copia_wal = fs::path(copia) += "-wal";
+    if (fs::exists(wal, erro))
+      copiar_atomico(wal, copia_wal);
+    else if (!fs::remove(copia_wal, erro) && erro)
+      throw std::system_error(erro);
+    fs::remove(fs::path(copia) += "-shm", erro);
+  } catch (const std::system_error& e) {
+    throw Falha{"Não foi possível guardar uma cópia dos dados atuais: " + texto_erro_sistema(e.code())};
+  }
+}
+
 }  // namespace
 
 void verificar_backup(const fs::path& origem) {
@@ -229,8 +251,9 @@ void verificar_backup(const fs::path& origem) {
   if (!do_quintabel) throw Falha{PREFIXO_LEITURA + NAO_E_BACKUP};
 }
 
-void preparar_restauracao(const fs::path& pasta, const fs::path& origem) {
+void preparar_restauracao(const fs::path& pasta, const fs::path& origem, const std::string& guardar_como) {
   verificar_backup(origem);
+  if (!guardar_como.empty()) guardar_arquivos_atuais(pasta, guardar_como);
   try {
     copiar_atomico(origem, pasta / "restaurar.db");
   } catch (const std::system_error& e) {

@@ -15,8 +15,12 @@ namespace quintabel {
 void verificar_backup(const std::filesystem::path& origem);
 
 // Checks `origem` and copies it to restaurar.db in `pasta` (temporary file +
-// rename). Throws Falha; nothing is staged when it fails.
-void preparar_restauracao(const std::filesystem::path& pasta, const std::filesystem::path& origem);
+// rename). With `guardar_como`, the current database's files (quintabel.db and
+// its -wal, as they are, so that a damaged file reaches support unchanged) are
+// first copied to that name in `pasta`. Throws Falha; nothing is staged when
+// it fails.
+void preparar_restauracao(const std::filesystem::path& pasta, const std::filesystem::path& origem,
+                          const std::string& guardar_como = "");
 
 // Start step: when restaurar.db exists, keeps the current database (with what
 // was only in its WAL) as antes_da_restauracao.db, removes the checkpointed

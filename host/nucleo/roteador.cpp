@@ -154,6 +154,14 @@ std::optional<fs::path> dentro_da_area(const fs::path& caminho, const fs::path& 
   return std::nullopt;
 }
 
+// A copy of the current data kept beside it: a plain ".db" name in the data
+// folder that is not one of the files the program itself uses there.
+bool nome_de_copia_aceito(const std::string& nome) {
+  if (nome.find_first_of(std::string("/\0", 2)) != std::string::npos || nome.size() <= 3 || nome.compare(nome.size() - 3, 3, ".db") != 0)
+    return false;
+  return nome != "quintabel.db" && nome != "restaurar.db" && nome != "antes_da_restauracao.db";
+}
+
 }  // namespace
 
 struct Roteador::Impl {
@@ -189,11 +197,23 @@ struct Roteador::Impl {
       return nullptr;
     }
     if (nome == "arquivo_log") return texto_de_caminho(arquivo_log(pastas));
+    if (nome == "listar_backups") {
+      const fs::path pasta = args.texto("pasta");
+      // A relative folder would be read from wherever the program was started.
+      if (!pasta.is_absolute()) args.invalido("pasta", "esperava o caminho completo de uma pasta");
+      Json lista = Json::array();
+      for (const auto& a : listar_backups(pasta))
+        lista.push_back(Json{{"caminho", texto_de_caminho(a.caminho)},
+                             {"nome", a.nome},
+                             {"tamanho", a.tamanho},
+                             {"modificado", a.modificado}});
+      return lista;
+    }
     throw Falha{"comando desconhecido: " + nome};
   }
 
-  void restaurar_backup(const std::string& origem, const Responder& responder) {
-    preparar_restauracao(pasta_dados(pastas), caminho_de_texto(origem));
+  void restaurar_backup(const std::string& origem, const std::string& guardar_como, const Responder& responder) {
+    preparar_restauracao(pasta_dados(pastas), caminho_de_texto(origem), guardar_como);
     ponte.encerrar();
     plataforma.reiniciar();
     // Still here: the platform restarts in-process (the loopback server's double).
@@ -307,7 +327,11 @@ struct Roteador::Impl {
       const Json& args = (it_args == pedido.end() || it_args->is_null()) ? vazio : *it_args;
       if (nome == "restaurar_backup") {
         const Argumentos a(args, "no comando restaurar_backup");
-        return restaurar_backup(a.texto("origem"), responder);
+        const auto origem = a.texto("origem");
+        const auto guardar_como = a.texto_opcional("guardar_como");
+        if (!guardar_como.empty() && !nome_de_copia_aceito(guardar_como))
+          a.invalido("guardar_como", "esperava um nome de arquivo terminado em .db, fora os do próprio Quintabel");
+        return restaurar_backup(origem, guardar_como, responder);
       }
       return responder(comando(nome, args));
     }

@@ -9,8 +9,8 @@
 
 namespace quintabel {
 
-// The one entry point for everything the page may ask of the host: the seven
-// host commands, the SQL bridge, the file dialogs, the shell operations, the
+// The one entry point for everything the page may ask of the host: the host
+// commands, the SQL bridge, the file dialogs, the shell operations, the
 // version query and the start notice (message format in host/PROTOCOLO.md).
 // Anything else is refused with a failure text and has no effect.
 class Roteador {

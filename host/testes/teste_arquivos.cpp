@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -165,6 +166,49 @@ TEST(LimparBackups, PastaQueNaoPodeSerListada) {
   escrever(pasta / "quintabel_auto_2024-01-02.db", "");
   EXPECT_NO_THROW(limpar_backups(pasta.caminho(), 0));
   EXPECT_EQ(nomes(pasta.caminho()), std::vector<std::string>{"quintabel_auto_2024-01-01.db"});
+}
+
+TEST(ListarBackups, ArquivosDbComTamanhoEData) {
+  PastaTemporaria pasta;
+  const auto datar = [](const fs::path& arquivo, std::int64_t ms) {
+    const std::chrono::sys_time<std::chrono::milliseconds> instante{std::chrono::milliseconds{ms}};
+    fs::last_write_time(arquivo, std::chrono::file_clock::from_sys(instante));
+  };
+  struct Caso {
+    std::string nome;
+    std::string conteudo;
+    std::int64_t modificado;
+  };
+  const std::vector<Caso> listados = {{"quintabel_auto_2024-01-01.db", "abc", 1704117600123},
+                                      {"quintabel_backup_2024-02-10.db", std::string(5000, 'x'), 1707577200000},
+                                      {"cópia do pendrive.db", "", 1600000000999}};
+  for (const auto& c : listados) {
+    escrever(pasta / c.nome, c.conteudo);
+    datar(pasta / c.nome, c.modificado);
+  }
+  // Not offered: other extensions, a database's companions, a folder, a link to nothing.
+  for (const auto* nome : {"notas.txt", "quintabel_auto_2024-01-01.db-wal", "velho.db.bak"}) escrever(pasta / nome, "o");
+  fs::create_directories(pasta / "pasta.db");
+  fs::create_symlink(pasta / "sumiu", pasta / "quebrado.db");
+
+  auto achados = listar_backups(pasta.caminho());
+  std::sort(achados.begin(), achados.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
+  ASSERT_EQ(achados.size(), listados.size());
+  std::vector<Caso> esperados = listados;
+  std::sort(esperados.begin(), esperados.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
+  for (std::size_t i = 0; i < achados.size(); ++i) {
+    EXPECT_EQ(achados[i].nome, esperados[i].nome);
+    EXPECT_EQ(achados[i].caminho, pasta / esperados[i].nome);
+    EXPECT_EQ(achados[i].tamanho, esperados[i].conteudo.size()) << esperados[i].nome;
+    EXPECT_EQ(achados[i].modificado, esperados[i].modificado) << esperados[i].nome;
+  }
+}
+
+TEST(ListarBackups, PastaAusenteNadaTemEPastaIlegivelFalha) {
+  PastaTemporaria pasta;
+  EXPECT_TRUE(listar_backups(pasta / "nunca-criada").empty());
+  escrever(pasta / "arquivo", "");
+  EXPECT_EQ(falha_de_chamada([&] { listar_backups(pasta / "arquivo"); }), "Not a directory (os error 20)");
 }
 
 TEST(LiberarDestino, ApagaOuExplica) {

@@ -535,5 +535,55 @@ TEST_F(RestauracaoPeloRoteador, ArquivoQueNaoEhBackupNaoTocaNosDados) {
   EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Atual"}])");
 }
 
+// A data file damaged by a failing disk (its first page, or a table's page) is
+// replaced by a backup; its bytes stay in the data folder under the name the
+// page gave, beside the safety copy every restore keeps.
+TEST(RestauracaoDeBancoDanificado, BackupEntraEODanificadoFicaGuardado) {
+  struct Caso {
+    const char* onde;
+    bool cabecalho;  // the first page from its first byte, else the clients table's first page
+  };
+  for (const auto [onde, cabecalho] : {Caso{"cabeçalho", true}, Caso{"página da tabela de clientes", false}}) {
+    SCOPED_TRACE(onde);
+    PastaTemporaria pasta;
+    PlataformaFalsa plataforma;
+    Roteador roteador{pasta.pastas(), plataforma};
+    const std::string banco{BANCO_QUINTABEL};
+    const auto sql = [&](const std::string& op, const std::string& query, const Json& valores = Json::array()) {
+      return pedir(roteador, Json{{"tipo", "sql"}, {"op", op}, {"db", banco}, {"query", query}, {"values", valores}});
+    };
+    const auto dados = pasta.pastas().dados;
+    roteador.ao_iniciar();
+    ASSERT_EQ(valor_de(pedir(roteador, Json{{"tipo", "sql"}, {"op", "load"}, {"db", banco}})), banco);
+    for (int i = 0; i < 200; ++i)
+      sql("execute", "INSERT INTO clientes (nome, rua) VALUES ($1, $2)", {"Cliente " + std::to_string(i), std::string(120, 'r')});
+    roteador.encerrar();
+
+    std::string bytes = ler(dados / "quintabel.db");
+    std::size_t pagina = 1;
+    if (!cabecalho) {
+      auto db = abrir(dados / "quintabel.db");
+      pagina = consultar(db.get(), "SELECT rootpage FROM sqlite_schema WHERE name = 'clientes'")[0]["rootpage"].get<std::size_t>();
+    }
+    bytes.replace((pagina - 1) * 4096, 4096, std::string(4096, '\xa5'));
+    escrever(dados / "quintabel.db", bytes);
+    roteador.ao_iniciar();
+    const auto leitura = sql("select", "SELECT sum(length(rua)) AS n FROM clientes");
+    EXPECT_NE(falha_de(leitura).find(cabecalho ? "file is not a database" : "database disk image is malformed"),
+              std::string::npos)
+        << valor_de(leitura);
+
+    criar_banco(pasta / "backup" / "b.db", {"Do backup"});
+    EXPECT_EQ(valor_de(pedir(roteador, Json{{"tipo", "comando"}, {"nome", "restaurar_backup"},
+                                            {"args", {{"origem", (pasta / "backup" / "b.db").string()},
+                                                      {"guardar_como", "danificado_2026-12-16.db"}}}})),
+              nullptr);
+    EXPECT_EQ(valor_de(sql("select", "SELECT nome FROM clientes")).dump(), R"([{"nome":"Do backup"}])");
+    EXPECT_EQ(ler(dados / "danificado_2026-12-16.db"), bytes);
+    EXPECT_TRUE(fs::exists(dados / "antes_da_restauracao.db"));
+    EXPECT_FALSE(fs::exists(dados / "restaurar.db"));
+  }
+}
+
 }  // namespace
 }  // namespace quintabel::teste

@@ -47,7 +47,7 @@ TEST_F(Roteamento, PedidosMalFormadosOuDesconhecidos) {
 
 TEST_F(Roteamento, ArgumentosAusentesOuInvalidosNaoExecutamOComando) {
   const auto arquivo = (pasta / "x.bin").string();
-  const std::vector<std::tuple<std::string, Json, std::string>> casos = {
+  std::vector<std::tuple<std::string, Json, std::string>> casos = {
       {"salvar_binario", {{"caminho", arquivo}}, "argumento `dados` ausente ou inválido no comando salvar_binario"},
       {"salvar_binario", {{"dados", {1}}}, "argumento `caminho` ausente ou inválido no comando salvar_binario"},
       {"salvar_binario", {{"caminho", 5}, {"dados", {1}}}, "argumento `caminho` ausente ou inválido"},
@@ -68,7 +68,13 @@ TEST_F(Roteamento, ArgumentosAusentesOuInvalidosNaoExecutamOComando) {
       {"registrar_log", Json::object(), "argumento `texto` ausente ou inválido no comando registrar_log"},
       {"restaurar_backup", {{"origem", Json::array()}},
        "argumento `origem` ausente ou inválido no comando restaurar_backup"},
+      {"listar_backups", Json::object(), "argumento `pasta` ausente ou inválido no comando listar_backups"},
   };
+  const std::string copia_recusada = "argumento `guardar_como` ausente ou inválido no comando restaurar_backup";
+  for (const Json& nome : {Json("../fora.db"), Json("sub/x.db"), Json("quintabel.db"), Json("restaurar.db"),
+                           Json("antes_da_restauracao.db"), Json("copia.txt"), Json(".db"), Json(5),
+                           Json(std::string("quintabel.db\0.db", 16))})
+    casos.emplace_back("restaurar_backup", Json{{"origem", arquivo}, {"guardar_como", nome}}, copia_recusada);
   for (const auto& [nome, args, esperado] : casos)
     EXPECT_NE(falha_de(pedido(comando(nome, args))).find(esperado), std::string::npos)
         << nome << " " << args.dump() << " → " << falha_de(pedido(comando(nome, args)));
@@ -96,6 +102,16 @@ TEST_F(Roteamento, ComandosRespondem) {
   EXPECT_EQ(valor_de(pedido(comando("limpar_backups", {{"pasta", pasta.caminho().string()}, {"manter", 8}}))),
             nullptr);
   EXPECT_EQ(valor_de(pedido(std::string(R"({"tipo":"versao"})"))), "1.1.1");
+  escrever(pasta / "quintabel_auto_2024-01-01.db", "abc");
+  const Json lista = valor_de(pedido(comando("listar_backups", {{"pasta", pasta.caminho().string()}})));
+  ASSERT_TRUE(lista.is_array()) << lista;
+  ASSERT_EQ(lista.size(), 1u) << lista;
+  EXPECT_EQ(lista[0]["caminho"], (pasta / "quintabel_auto_2024-01-01.db").string());
+  EXPECT_EQ(lista[0]["nome"], "quintabel_auto_2024-01-01.db");
+  EXPECT_EQ(lista[0]["tamanho"], 3);
+  EXPECT_TRUE(lista[0]["modificado"].is_number_integer()) << lista;
+  EXPECT_EQ(falha_de(pedido(comando("listar_backups", {{"pasta", "Backups"}}))),
+            "argumento `pasta` ausente ou inválido no comando listar_backups: esperava o caminho completo de uma pasta");
 }
 
 TEST_F(Roteamento, PoliticaDeAcessoDoShell) {

@@ -166,9 +166,38 @@ export async function transacao<T>(fn: (ex: Executor) => Promise<T>, ex?: Execut
   }
 }
 
+/** A file found by `listarBackups`: `modificado` in milliseconds since 1970. */
+export interface ArquivoDeBackup {
+  caminho: string;
+  nome: string;
+  tamanho: number;
+  modificado: number;
+}
+
+/**
+ * One configuration value read straight through the bridge, without the shared connection's
+ * opening: a data file damaged elsewhere may still hold it. Undefined when it cannot be read.
+ */
+export async function lerConfigAvulsa(chave: string): Promise<string | undefined> {
+  try {
+    const id = await sql.carregar(CONEXAO);
+    const [linha] = await sql.selecionar<{ valor: string }>(id, 'SELECT valor FROM configuracoes WHERE chave = $1', [chave]);
+    return linha?.valor;
+  } catch (erro) {
+    registrarLog(`ERRO na leitura (configuração ${chave}): ${textoDoErro(erro)}`);
+    return undefined;
+  }
+}
+
 /** Host commands of files, backups, restore and the log. */
 export const nativo = {
-  restaurar: (origem: string) => invocar<null>('restaurar_backup', { origem }).then(() => undefined),
+  /** With `guardarComo`, the current data file is first kept as it is under that name in the data folder. */
+  restaurar: (origem: string, guardarComo?: string) =>
+    invocar<null>('restaurar_backup', guardarComo === undefined ? { origem } : { origem, guardar_como: guardarComo }).then(
+      () => undefined,
+    ),
+  /** The `.db` files of a folder (a folder that does not exist has none), in no particular order. */
+  listarBackups: (pasta: string) => invocar<ArquivoDeBackup[]>('listar_backups', { pasta }),
   salvarBinario: (caminho: string, dados: ArrayLike<number>) =>
     invocar<null>('salvar_binario', { caminho, dados: Array.from(dados) }).then(() => undefined),
   pastaDocumentos: (sub: string) => invocar<string>('pasta_documentos', { sub }),

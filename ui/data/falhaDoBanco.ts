@@ -8,7 +8,18 @@ const EXPLICACOES: Record<string, string> = {
   'database is locked': 'Os dados estão ocupados por outro programa; tente de novo em instantes',
   'database disk image is malformed':
     'O arquivo de dados do Quintabel está danificado; restaure o backup mais recente em Configurações → Backup',
+  'file is not a database':
+    'O arquivo de dados do Quintabel está danificado; restaure o backup mais recente em Configurações → Backup',
 };
+
+// SQLite's own words for a data file it cannot trust (SQLITE_CORRUPT, SQLITE_NOTADB), wherever
+// they appear in a failure: alone, explained, or inside an opening's or a migration's text.
+const DANO = ['database disk image is malformed', 'file is not a database'];
+
+/** SQLite's words in a failure's text that say the data file is damaged; undefined when it does not say so. */
+export function danoDoBanco(texto: string): string | undefined {
+  return DANO.find((d) => texto.includes(d));
+}
 
 export function explicarFalhaDoBanco(texto: string): string {
   const explicacao = EXPLICACOES[texto];

@@ -5,10 +5,12 @@ import {
   diasEntre,
   enderecoEmLinha,
   formatarData,
+  formatarDataHora,
   formatarMoeda,
   formatarNumero,
   formatarNumeroPlanilha,
   formatarQuantidade,
+  formatarTamanho,
   hoje,
   lerNumero,
   mascaraCep,
@@ -267,6 +269,29 @@ describe('datas', () => {
   it('names the months from January', () => {
     expect(MESES).toHaveLength(12);
     expect([MESES[0], MESES[2], MESES[11]]).toEqual(['Janeiro', 'Março', 'Dezembro']);
+  });
+});
+
+describe('formatarTamanho', () => {
+  it.each([
+    [0, '0 bytes'],
+    [1, '1 byte'],
+    [1023, '1023 bytes'],
+    [1024, '1 KB'],
+    [139264, '136 KB'],
+    [1536000, '1,5 MB'],
+    [5 * 1024 ** 3, '5 GB'],
+  ])('%d → %s', (bytes, texto) => {
+    expect(formatarTamanho(bytes)).toBe(texto);
+  });
+});
+
+describe('formatarDataHora', () => {
+  it.each([
+    [new Date(2026, 0, 10, 18, 45, 59), '10/01/2026 18:45'],
+    [new Date(2024, 1, 29, 0, 5), '29/02/2024 00:05'],
+  ])('%s → %s', (instante, texto) => {
+    expect(formatarDataHora(instante.getTime())).toBe(texto);
   });
 });
 

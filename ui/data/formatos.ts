@@ -142,6 +142,23 @@ export function formatarData(data?: string | null): string {
   return `${dia ?? ''}/${mes ?? ''}/${ano}`;
 }
 
+/** An instant (milliseconds since 1970) as the local "dd/mm/aaaa hh:mm". */
+export function formatarDataHora(instante: number): string {
+  const d = new Date(instante);
+  const dia = comporData(d.getFullYear(), d.getMonth() + 1, d.getDate());
+  return `${formatarData(dia)} ${doisDigitos(d.getHours())}:${doisDigitos(d.getMinutes())}`;
+}
+
+const DECIMAL_CURTO = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 1 });
+
+/** A file's size as people read it: "512 bytes", "220 KB", "1,4 MB". */
+export function formatarTamanho(bytes: number): string {
+  if (bytes < 1024) return `${bytes} ${bytes === 1 ? 'byte' : 'bytes'}`;
+  if (bytes < 1024 * 1024) return `${DECIMAL_CURTO.format(bytes / 1024)} KB`;
+  if (bytes < 1024 ** 3) return `${DECIMAL_CURTO.format(bytes / 1024 ** 2)} MB`;
+  return `${DECIMAL_CURTO.format(bytes / 1024 ** 3)} GB`;
+}
+
 function partesDaData(data: string): [number, number, number] {
   const [ano, mes, dia] = data.slice(0, 10).split('-').map(Number);
   return [ano, mes, dia];

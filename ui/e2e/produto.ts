@@ -80,6 +80,9 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
       LD_PRELOAD: FAKETIME,
       FAKETIME: deslocamento(opcoes.relogio),
       FAKETIME_DONT_FAKE_MONOTONIC: '1',
+      // Files keep the times they were written at, as on a computer whose clock reads that day:
+      // otherwise the offset would move every file's modification time too.
+      NO_FAKE_STAT: '1',
     });
   }
   const temporarias: string[] = [];

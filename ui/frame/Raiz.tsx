@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { PainelMarca } from '../screens/configuracoes/PainelMarca';
 import { TelaPrimeiroUso } from '../screens/configuracoes/TelaPrimeiroUso';
 import { TelaSenha } from '../screens/configuracoes/TelaSenha';
+import { TelaBancoDanificado } from '../screens/configuracoes/TelaBancoDanificado';
 import { mostrarAvisoDeInicio } from './avisoDeInicio';
 import { avaliarFase, type Fase } from './fase';
 import { textoDoErro } from '../data/textoDoErro';
@@ -57,5 +58,7 @@ function Fases() {
       return <TelaSenha hash={fase.hash} aoEntrar={() => decidir(true)} />;
     case 'liberado':
       return <Moldura />;
+    case 'danificado':
+      return <TelaBancoDanificado motivo={fase.motivo} aoRestaurar={() => decidir(false)} />;
   }
 }

@@ -1,14 +1,28 @@
 import { lerConfig, lerEmpresa } from '../data/banco';
+import { danoDoBanco } from '../data/falhaDoBanco';
+import { textoDoErro } from '../data/textoDoErro';
 
 export type Fase =
   | { fase: 'carregando' }
   | { fase: 'primeiro' }
   | { fase: 'senha'; hash: string }
-  | { fase: 'liberado' };
+  | { fase: 'liberado' }
+  | { fase: 'danificado'; /** SQLite's own words, for support. */ motivo: string };
 
-/** Which start phase to show. After a correct password or the first run, `pularSenha` keeps it from being asked twice. */
+/**
+ * Which start phase to show. After a correct password or the first run, `pularSenha` keeps it from
+ * being asked twice. A data file SQLite reports as damaged leads to the way out through a backup,
+ * since no retry can open it; any other failure is thrown.
+ */
 export async function avaliarFase(pularSenha: boolean): Promise<Fase> {
-  const [empresa, config] = await Promise.all([lerEmpresa(), lerConfig()]);
+  let empresa, config;
+  try {
+    [empresa, config] = await Promise.all([lerEmpresa(), lerConfig()]);
+  } catch (erro) {
+    const motivo = danoDoBanco(textoDoErro(erro));
+    if (motivo !== undefined) return { fase: 'danificado', motivo };
+    throw erro;
+  }
   if (!empresa) return { fase: 'primeiro' };
   const hash = config.senha_hash ?? '';
   if (hash !== '' && !pularSenha) return { fase: 'senha', hash };

@@ -8,7 +8,7 @@ import type { Avisar, Confirmar, Tentar } from '../data/interacao';
 /** Automatic backups kept in their folder; older ones are deleted after each run. */
 export const BACKUPS_MANTIDOS = 8;
 
-const FILTROS_BACKUP: FiltroArquivo[] = [{ nome: 'Backup Quintabel', extensoes: ['db'] }];
+export const FILTROS_BACKUP: FiltroArquivo[] = [{ nome: 'Backup Quintabel', extensoes: ['db'] }];
 
 /**
  * Writes a complete copy of the open database to `destino`. SQLite writes it
