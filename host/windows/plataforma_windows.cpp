@@ -46,9 +46,9 @@ void definir_filtros(IFileDialog* dialogo, const std::vector<FiltroArquivo>& fil
     nomes.push_back(utf16_de(filtro.nome));
     padroes.push_back(padroes_do_filtro(filtro));
   }
-  std::vector<COMDLG_FILTERSPEC> especificacao;
-  for (std::size_t i = 0; i < filtros.size(); ++i) especificacao.push_back({nomes[i].c_str(), padroes[i].c_str()});
-  dialogo->SetFileTypes(static_cast<UINT>(especificacao.size()), especificacao.data());
+  std::vector<COMDLG_FILTERSPEC> tipos;
+  for (std::size_t i = 0; i < filtros.size(); ++i) tipos.push_back({nomes[i].c_str(), padroes[i].c_str()});
+  dialogo->SetFileTypes(static_cast<UINT>(tipos.size()), tipos.data());
   // The save dialog appends the chosen type's extension to a bare name.
   if (!filtros.front().extensoes.empty()) dialogo->SetDefaultExtension(utf16_de(filtros.front().extensoes.front()).c_str());
 }

@@ -42,8 +42,8 @@ function pastaDe(arquivo: string): string {
   return partes[0] === 'screens' ? `screens/${partes[1]}` : partes[0];
 }
 
-function resolver(origem: string, especificador: string): string | null {
-  const base = normalize(join(dirname(origem), especificador));
+function resolver(origem: string, importado: string): string | null {
+  const base = normalize(join(dirname(origem), importado));
   for (const final of ['', '.ts', '.tsx']) {
     if (existsSync(join(UI, base + final)) && /\.\w+$/.test(base + final)) return base + final;
   }
@@ -64,16 +64,16 @@ function lerFontes(): Fonte[] {
     .filter((a) => /\.tsx?$/.test(a) && !a.endsWith('.d.ts') && !/^[^/]+\.config\.ts$/.test(a) && !ehTeste(a));
   return arquivos.map((arquivo) => {
     const texto = readFileSync(join(UI, arquivo), 'utf8');
-    const especificadores = [...texto.matchAll(/(?:^|\n)\s*(?:import|export)\s+(?:[\w*{}\s,$]+?\s+from\s+)?['"]([^'"]+)['"]|\bimport\(\s*['"]([^'"]+)['"]\s*\)/g)].map(
+    const importados = [...texto.matchAll(/(?:^|\n)\s*(?:import|export)\s+(?:[\w*{}\s,$]+?\s+from\s+)?['"]([^'"]+)['"]|\bimport\(\s*['"]([^'"]+)['"]\s*\)/g)].map(
       (m) => m[1] ?? m[2],
     );
     const locais: string[] = [];
     const externos: string[] = [];
-    for (const especificador of especificadores) {
-      if (!especificador.startsWith('.')) externos.push(especificador);
+    for (const importado of importados) {
+      if (!importado.startsWith('.')) externos.push(importado);
       else {
-        const alvo = resolver(arquivo, especificador);
-        if (alvo === null) throw new Error(`${arquivo}: não encontrei ${especificador}`);
+        const alvo = resolver(arquivo, importado);
+        if (alvo === null) throw new Error(`${arquivo}: não encontrei ${importado}`);
         locais.push(alvo);
       }
     }
