@@ -1,4 +1,4 @@
-// The migration runner and the two schema scripts.
+// The migration runner and the schema scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +45,8 @@ TEST(ScriptsEmbutidos, SaoOsArquivosDeMigrationsByteABytes) {
       {1, "estrutura inicial", "0001_estrutura_inicial.sql"},
       {2, "pagamentos parciais", "0002_pagamentos_parciais.sql"},
       {3, "indices de consulta", "0003_indices_de_consulta.sql"},
+      {4, "recebido por parcela", "0004_recebido_por_parcela.sql"},
+      {5, "indices de busca", "0005_indices_de_busca.sql"},
   };
   ASSERT_EQ(set.size(), esperadas.size());
   const fs::path fonte = QUINTABEL_FONTE;
@@ -59,8 +61,8 @@ TEST(ScriptsEmbutidos, SaoOsArquivosDeMigrationsByteABytes) {
   EXPECT_EQ(static_cast<unsigned char>(sha384("abc")[0]), 0xcb);  // FIPS 180-2 example: cb00753f…
 }
 
-TEST_F(Migracoes, BancoNovoChegaAVersao3ComTodasAsTabelas) {
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 3);
+TEST_F(Migracoes, BancoNovoChegaAVersao5ComTodasAsTabelas) {
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 5);
   EXPECT_EQ(q("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid").dump(),
             Json::parse(R"([
       {"type":"table","name":"_migrations"},
@@ -77,13 +79,22 @@ TEST_F(Migracoes, BancoNovoChegaAVersao3ComTodasAsTabelas) {
       {"type":"table","name":"recebimentos"},{"type":"index","name":"idx_recebimentos_cliente"},
       {"type":"index","name":"idx_recebimentos_data"},
       {"type":"table","name":"recebimento_parcelas"},{"type":"index","name":"idx_rp_recebimento"},
-      {"type":"view","name":"parcelas_saldo"},
-      {"type":"index","name":"idx_rp_parcela_valor"},{"type":"index","name":"idx_parcelas_venda_situacao"}])")
+      {"type":"index","name":"idx_rp_parcela_valor"},{"type":"index","name":"idx_parcelas_venda_situacao"},
+      {"type":"trigger","name":"recebido_ao_incluir"},{"type":"trigger","name":"recebido_ao_alterar"},
+      {"type":"trigger","name":"recebido_ao_excluir"},{"type":"view","name":"parcelas_saldo"},
+      {"type":"table","name":"busca_clientes"},{"type":"table","name":"busca_clientes_data"},
+      {"type":"table","name":"busca_clientes_idx"},{"type":"table","name":"busca_clientes_docsize"},
+      {"type":"table","name":"busca_clientes_config"},{"type":"trigger","name":"busca_clientes_ao_incluir"},
+      {"type":"trigger","name":"busca_clientes_ao_alterar"},{"type":"trigger","name":"busca_clientes_ao_excluir"},
+      {"type":"table","name":"busca_itens_venda"},{"type":"table","name":"busca_itens_venda_data"},
+      {"type":"table","name":"busca_itens_venda_idx"},{"type":"table","name":"busca_itens_venda_docsize"},
+      {"type":"table","name":"busca_itens_venda_config"},{"type":"trigger","name":"busca_itens_venda_ao_incluir"},
+      {"type":"trigger","name":"busca_itens_venda_ao_alterar"},{"type":"trigger","name":"busca_itens_venda_ao_excluir"}])")
                 .dump());
   const auto ledger = q("SELECT version, description, success, length(checksum) AS n, checksum, "
                         "execution_time >= 0 AS medido, installed_on IS NOT NULL AS quando FROM _migrations");
-  ASSERT_EQ(ledger.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(ledger.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
     const auto& m = migracoes_quintabel()[i];
     EXPECT_EQ(ledger[i]["version"], m.versao);
     EXPECT_EQ(ledger[i]["description"], m.descricao);
@@ -95,8 +106,8 @@ TEST_F(Migracoes, BancoNovoChegaAVersao3ComTodasAsTabelas) {
     EXPECT_EQ(ledger[i]["quando"], 1);
   }
   // Applying again changes nothing.
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 3);
-  EXPECT_EQ(q("SELECT count(*) AS n FROM _migrations")[0]["n"], 3);
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 5);
+  EXPECT_EQ(q("SELECT count(*) AS n FROM _migrations")[0]["n"], 5);
   EXPECT_EQ(q("SELECT count(*) AS n FROM recebimentos")[0]["n"], 0);
 }
 
@@ -115,15 +126,15 @@ TEST_F(Migracoes, Versao1ComParcelasPagasEPendentesSobeComoAParte21Diz) {
                " (12, 2, 1, 80, '2024-04-05', NULL, 'pago'),"
                " (13, 2, 2, 0, '2024-05-05', NULL, 'pago');");
 
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 3);
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 5);
   EXPECT_EQ(q("SELECT id, cliente_id, data, valor, meio, observacao FROM recebimentos ORDER BY id").dump(),
             R"([{"id":10,"cliente_id":1,"data":"2024-03-10","valor":150.0,"meio":"Pix","observacao":""},)"
             R"({"id":12,"cliente_id":2,"data":"2024-04-05","valor":80.0,"meio":"Dinheiro","observacao":""}])");
   EXPECT_EQ(q("SELECT recebimento_id, parcela_id, valor FROM recebimento_parcelas ORDER BY id").dump(),
             R"([{"recebimento_id":10,"parcela_id":10,"valor":150.0},{"recebimento_id":12,"parcela_id":12,"valor":80.0}])");
   EXPECT_EQ(q("SELECT id, status, pago FROM parcelas_saldo ORDER BY id").dump(),
-            R"([{"id":10,"status":"pago","pago":150.0},{"id":11,"status":"pendente","pago":0},)"
-            R"({"id":12,"status":"pago","pago":80.0},{"id":13,"status":"pago","pago":0}])");
+            R"([{"id":10,"status":"pago","pago":150.0},{"id":11,"status":"pendente","pago":0.0},)"
+            R"({"id":12,"status":"pago","pago":80.0},{"id":13,"status":"pago","pago":0.0}])");
 
   executar_sql(db.get(), "INSERT INTO recebimentos (cliente_id, data, valor) VALUES (1, '2024-06-01', 10)");
   EXPECT_EQ(q("SELECT max(id) AS id FROM recebimentos")[0]["id"], 13);  // above every converted one
@@ -161,7 +172,7 @@ TEST_F(Migracoes, Versao2ComDadosGanhaOsIndicesSemMudarNenhumaLinha) {
       " SELECT 'a', json_object('r', recebimento_id, 'p', parcela_id, 'valor', valor) FROM recebimento_parcelas)";
   const auto antes = q(tudo);
 
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 3);
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 5);
   EXPECT_EQ(q(tudo), antes);
   EXPECT_EQ(q("SELECT name FROM sqlite_schema WHERE type = 'index' AND name IN ('idx_rp_parcela_valor', "
               "'idx_parcelas_venda_situacao', 'idx_rp_parcela', 'idx_parcelas_venda') ORDER BY name")
@@ -172,12 +183,129 @@ TEST_F(Migracoes, Versao2ComDadosGanhaOsIndicesSemMudarNenhumaLinha) {
                         "ON v.id = ps.venda_id WHERE v.cliente_id = 1 AND ps.status = 'pendente'").dump();
   EXPECT_NE(devido.find("idx_vendas_cliente (cliente_id=?)"), std::string::npos) << devido;
   EXPECT_NE(devido.find("idx_parcelas_venda_situacao (venda_id=? AND status=?)"), std::string::npos) << devido;
-  // The balance of an installment is read from the index alone, and the sale's installments by the new one.
+  // The balance of an installment is its own row's, and the sale's installments come by the index.
   const auto plano = q("EXPLAIN QUERY PLAN SELECT pago FROM parcelas_saldo WHERE venda_id = 1").dump();
-  EXPECT_NE(plano.find("COVERING INDEX idx_rp_parcela_valor"), std::string::npos) << plano;
+  EXPECT_EQ(plano.find("recebimento_parcelas"), std::string::npos) << plano;
+  EXPECT_EQ(plano.find("idx_rp_parcela_valor"), std::string::npos) << plano;
   EXPECT_NE(plano.find("idx_parcelas_venda_situacao"), std::string::npos) << plano;
   EXPECT_EQ(q("PRAGMA foreign_key_check").size(), 0u);
   EXPECT_EQ(q("PRAGMA integrity_check")[0]["integrity_check"], "ok");
+}
+
+// Files of versions 2 and 3 with receipts shared across sales, installments paid in parts and
+// installments never paid: each installment keeps what its allocations sum, and no balance moves.
+TEST(RecebidoPorParcela, BancosDasVersoes2E3GanhamORecebidoComOsMesmosSaldos) {
+  const auto& todas = migracoes_quintabel();
+  for (std::size_t aplicadas : {2u, 3u}) {
+    SCOPED_TRACE("banco na migração " + std::to_string(aplicadas));
+    PastaTemporaria pasta;
+    auto c = abrir(pasta / "quintabel.db");
+    configurar_conexao(c.get());
+    ASSERT_EQ(aplicar_migracoes(c.get(), std::vector<Migracao>(todas.begin(), todas.begin() + static_cast<std::ptrdiff_t>(aplicadas))),
+              static_cast<std::int64_t>(aplicadas));
+    executar_sql(c.get(),
+                 "INSERT INTO clientes (id, nome) VALUES (1, 'Ana'), (2, 'Bia');"
+                 "INSERT INTO vendas (id, cliente_id, data_venda, total, forma_pagamento) VALUES"
+                 " (1, 1, '2024-02-10', 300, 'parcelado'), (2, 1, '2024-02-20', 100.5, 'parcelado'),"
+                 " (3, 2, '2024-03-01', 50, 'avista');"
+                 "INSERT INTO parcelas (id, venda_id, numero, valor, data_vencimento, data_pagamento, status) VALUES"
+                 " (1, 1, 1, 150, '2024-03-10', '2024-03-12', 'pago'), (2, 1, 2, 150, '2024-04-10', NULL, 'pendente'),"
+                 " (3, 2, 1, 100.5, '2024-03-20', '2024-04-02', 'pago'), (4, 3, 1, 50, '2024-03-01', NULL, 'pendente');"
+                 "INSERT INTO recebimentos (id, cliente_id, data, valor) VALUES"
+                 " (1, 1, '2024-03-12', 250.25), (2, 1, '2024-04-02', 40.25);"
+                 "INSERT INTO recebimento_parcelas (recebimento_id, parcela_id, valor) VALUES"
+                 " (1, 1, 150), (1, 3, 60.25), (1, 2, 40), (2, 3, 40.25);");
+    const std::string saldos = "SELECT id, pago FROM parcelas_saldo ORDER BY id";
+    const auto antes = consultar(c.get(), saldos);
+
+    EXPECT_EQ(aplicar_migracoes(c.get(), todas), 5);
+    EXPECT_EQ(consultar(c.get(), saldos), antes);
+    EXPECT_EQ(consultar(c.get(), "SELECT id, recebido FROM parcelas ORDER BY id").dump(),
+              R"([{"id":1,"recebido":150.0},{"id":2,"recebido":40.0},{"id":3,"recebido":100.5},{"id":4,"recebido":0.0}])");
+    EXPECT_EQ(consultar(c.get(), "SELECT name FROM pragma_table_info('parcelas_saldo')").dump(),
+              R"([{"name":"id"},{"name":"venda_id"},{"name":"numero"},{"name":"valor"},{"name":"data_vencimento"},)"
+              R"({"name":"data_pagamento"},{"name":"status"},{"name":"pago"}])");
+  }
+}
+
+// Every write to the allocations keeps each installment's received amount, whichever way it comes.
+TEST_F(Migracoes, GatilhosMantemORecebidoDeCadaParcela) {
+  aplicar_migracoes(db.get(), migracoes_quintabel());
+  executar_sql(db.get(),
+               "INSERT INTO clientes (id, nome) VALUES (1, 'Ana');"
+               "INSERT INTO vendas (id, cliente_id, data_venda, total) VALUES (1, 1, '2024-02-10', 300);"
+               "INSERT INTO parcelas (id, venda_id, numero, valor, data_vencimento) VALUES"
+               " (1, 1, 1, 100, '2024-03-10'), (2, 1, 2, 100, '2024-04-10'), (3, 1, 3, 100, '2024-05-10');"
+               "INSERT INTO recebimentos (id, cliente_id, data, valor) VALUES (1, 1, '2024-03-10', 0), (2, 1, '2024-03-11', 0);");
+  const std::vector<std::pair<std::string, std::string>> passos = {
+      {"INSERT INTO recebimento_parcelas (id, recebimento_id, parcela_id, valor) VALUES (1, 1, 1, 30), (2, 1, 2, 20.5)",
+       R"([30.0,20.5,0.0])"},
+      {"INSERT INTO recebimento_parcelas (id, recebimento_id, parcela_id, valor) VALUES (3, 2, 1, 0.1), (4, 2, 1, 0.2)",
+       R"([30.3,20.5,0.0])"},
+      {"UPDATE recebimento_parcelas SET valor = 25 WHERE id = 1", R"([25.3,20.5,0.0])"},
+      {"UPDATE recebimento_parcelas SET parcela_id = 3 WHERE id = 2", R"([25.3,0.0,20.5])"},
+      {"UPDATE recebimento_parcelas SET parcela_id = 2, valor = 7 WHERE id = 4", R"([25.1,7.0,20.5])"},
+      {"UPDATE recebimento_parcelas SET recebimento_id = 2 WHERE id = 1", R"([25.1,7.0,20.5])"},
+      {"DELETE FROM recebimento_parcelas WHERE id = 3", R"([25.0,7.0,20.5])"},
+      {"DELETE FROM recebimentos WHERE id = 2", R"([0.0,0.0,20.5])"},
+      {"DELETE FROM recebimento_parcelas", R"([0.0,0.0,0.0])"},
+  };
+  for (const auto& [passo, esperado] : passos) {
+    SCOPED_TRACE(passo);
+    executar_sql(db.get(), passo);
+    EXPECT_EQ(q("SELECT json_group_array(recebido) AS r FROM (SELECT recebido FROM parcelas ORDER BY id)")[0]["r"], esperado);
+    EXPECT_TRUE(q("SELECT p.id FROM parcelas p WHERE p.recebido IS NOT (SELECT COALESCE(SUM(valor), 0) FROM "
+                  "recebimento_parcelas WHERE parcela_id = p.id)")
+                    .empty());
+  }
+}
+
+// The search indexes of a file of version 4 are built from its rows, and every later write,
+// a sale's cascade included, keeps them equal to the tables they point to.
+TEST_F(Migracoes, IndicesDeBuscaSeguemClientesEItens) {
+  const auto& todas = migracoes_quintabel();
+  ASSERT_EQ(aplicar_migracoes(db.get(), std::vector<Migracao>(todas.begin(), todas.begin() + 4)), 4);
+  executar_sql(db.get(),
+               "INSERT INTO clientes (id, nome, cidade, email) VALUES (1, 'Álvaro Souza', 'Niterói', 'alvaro@ex.com'),"
+               " (2, 'Bia Lima', 'Recife', '');"
+               "INSERT INTO vendas (id, cliente_id, data_venda) VALUES (1, 1, '2024-02-10'), (2, 2, '2024-02-11');"
+               "INSERT INTO itens_venda (id, venda_id, quantidade, descricao, valor_unitario, subtotal) VALUES"
+               " (1, 1, 1, 'Troca de óleo', 90, 90), (2, 1, 1, 'Filtro de ar', 40, 40), (3, 2, 1, 'Óleo 5W30', 50, 50)");
+  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 5);
+
+  const auto achados = [&](const std::string& tabela, const std::string& busca) {
+    return q("SELECT json_group_array(rowid) AS r FROM (SELECT rowid FROM " + tabela + " WHERE " + tabela +
+             " MATCH '\"" + busca + "\"' ORDER BY rowid)")[0]["r"]
+        .get<std::string>();
+  };
+  const auto integros = [&] {
+    for (const std::string tabela : {"busca_clientes", "busca_itens_venda"})
+      EXPECT_EQ(falha_sql("INSERT INTO " + tabela + " (" + tabela + ", rank) VALUES ('integrity-check', 1)"), "<sem falha>")
+          << tabela;
+  };
+  integros();
+  EXPECT_EQ(achados("busca_clientes", "niter"), "[1]");
+  EXPECT_EQ(achados("busca_clientes", "ÁLV"), "[1]");  // the index folds every letter's case
+  EXPECT_EQ(achados("busca_clientes", "lim"), "[2]");
+  EXPECT_EQ(achados("busca_itens_venda", "óleo"), "[1,3]");
+
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> passos = {
+      {"UPDATE clientes SET nome = 'Bia Ramos' WHERE id = 2", "busca_clientes", "lim", "[]"},
+      {"UPDATE clientes SET observacao = 'lima' WHERE id = 2", "busca_clientes", "ramos", "[2]"},
+      {"INSERT INTO clientes (id, nome, telefone) VALUES (3, 'Caio', '(21) 99999-0000')", "busca_clientes", "9999", "[3]"},
+      {"DELETE FROM clientes WHERE id = 3", "busca_clientes", "9999", "[]"},
+      {"UPDATE itens_venda SET descricao = 'Troca de fluido' WHERE id = 1", "busca_itens_venda", "óleo", "[3]"},
+      {"INSERT INTO itens_venda (id, venda_id, quantidade, descricao, valor_unitario, subtotal) VALUES"
+       " (4, 2, 1, 'Fluido de freio', 30, 30)",
+       "busca_itens_venda", "fluido", "[1,4]"},
+      {"DELETE FROM vendas WHERE id = 2", "busca_itens_venda", "fluido", "[1]"},
+  };
+  for (const auto& [passo, tabela, busca, esperado] : passos) {
+    SCOPED_TRACE(passo);
+    executar_sql(db.get(), passo);
+    EXPECT_EQ(achados(tabela, busca), esperado);
+    integros();
+  }
 }
 
 TEST_F(Migracoes, LedgerAlteradoRecusaOBanco) {
@@ -187,8 +315,8 @@ TEST_F(Migracoes, LedgerAlteradoRecusaOBanco) {
       {"UPDATE _migrations SET success = FALSE WHERE version = 2",
        "a migração 2 está registrada como malsucedida neste banco"},
       {"INSERT INTO _migrations (version, description, success, checksum, execution_time) "
-       "VALUES (4, 'futura', TRUE, x'00', 1)",
-       "a migração 4 aplicada neste banco não é conhecida por esta versão do programa"},
+       "VALUES (6, 'futura', TRUE, x'00', 1)",
+       "a migração 6 aplicada neste banco não é conhecida por esta versão do programa"},
   };
   for (const auto& [alteracao, esperado] : casos) {
     PastaTemporaria outra;

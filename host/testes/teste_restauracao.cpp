@@ -451,7 +451,7 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
   EXPECT_FALSE(fs::exists(dados / "restaurar.db"));
   EXPECT_EQ(clientes_de(dados / "antes_da_restauracao.db"), Nomes{"Atual"});
   EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Do backup"}])");
-  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":3}])");
+  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":5}])");
   const auto log = ler(dados / "diagnostico.log");
   EXPECT_NE(log.find("programa iniciado, versão 1.1.1; banco " + (dados / "quintabel.db").string() +
                      " (não existe; wal não existe)"),
@@ -464,7 +464,7 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
 }
 
 // A backup made by any earlier version is restored and brought up to the last migration,
-// its rows kept, the indexes of the later scripts built.
+// its rows and every installment's balance kept, the indexes of the later scripts built.
 TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
   const auto& todas = migracoes_quintabel();
   for (std::size_t aplicadas = 1; aplicadas < todas.size(); ++aplicadas) {
@@ -480,6 +480,19 @@ TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
     ASSERT_EQ(valor_de(pedir(roteador, Json{{"tipo", "sql"}, {"op", "load"}, {"db", banco}})), banco);
     criar_banco(pasta / "backup" / "antigo.db", {"Ana", "Bia"},
                 std::vector<Migracao>(todas.begin(), todas.begin() + static_cast<std::ptrdiff_t>(aplicadas)));
+    {
+      auto antigo = abrir(pasta / "backup" / "antigo.db");
+      executar_sql(antigo.get(),
+                   "INSERT INTO vendas (id, cliente_id, data_venda, total) VALUES (1, 1, '2024-02-10', 260);"
+                   "INSERT INTO parcelas (id, venda_id, numero, valor, data_vencimento, data_pagamento, status) VALUES"
+                   " (1, 1, 1, 100, '2024-03-10', '2024-03-10', 'pago'), (2, 1, 2, 80, '2024-04-10', NULL, 'pendente'),"
+                   " (3, 1, 3, 80, '2024-05-10', NULL, 'pendente')");
+      // Before the receipts' tables an installment was paid or not; from then on also in part.
+      if (aplicadas >= 2)
+        executar_sql(antigo.get(),
+                     "INSERT INTO recebimentos (id, cliente_id, data, valor) VALUES (1, 1, '2024-03-10', 130.5);"
+                     "INSERT INTO recebimento_parcelas (recebimento_id, parcela_id, valor) VALUES (1, 1, 100), (1, 3, 30.5)");
+    }
 
     EXPECT_EQ(valor_de(pedir(roteador, Json{{"tipo", "comando"}, {"nome", "restaurar_backup"},
                                             {"args", {{"origem", (pasta / "backup" / "antigo.db").string()}}}})),
@@ -487,6 +500,11 @@ TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
     EXPECT_EQ(sql("SELECT nome FROM clientes ORDER BY id").dump(), R"([{"nome":"Ana"},{"nome":"Bia"}])");
     EXPECT_EQ(sql("SELECT max(version) AS v FROM _migrations")[0]["v"], todas.back().versao);
     EXPECT_EQ(sql("SELECT count(*) AS n FROM sqlite_schema WHERE name = 'idx_parcelas_venda_situacao'")[0]["n"], 1);
+    EXPECT_EQ(sql("SELECT json_group_array(pago) AS p FROM (SELECT pago FROM parcelas_saldo ORDER BY id)")[0]["p"],
+              aplicadas >= 2 ? "[100.0,0.0,30.5]" : "[100.0,0.0,0.0]");
+    EXPECT_TRUE(sql("SELECT p.id FROM parcelas p WHERE p.recebido IS NOT (SELECT COALESCE(SUM(valor), 0) FROM "
+                    "recebimento_parcelas WHERE parcela_id = p.id)")
+                    .empty());
   }
 }
 

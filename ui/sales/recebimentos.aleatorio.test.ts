@@ -146,6 +146,53 @@ const PASSOS_POSSIVEIS: [peso: number, nome: string, passo: Passo][] = [
       });
     },
   ],
+  // The writes below go to the tables themselves, past the rules, as any other path may: what each
+  // installment keeps as received must follow them all the same.
+  [
+    6,
+    'mover ou corrigir uma alocação',
+    async (g) => {
+      const alocacoes = await consulta<{ id: number; parcela_id: number; recebimento_id: number }>(
+        'SELECT id, parcela_id, recebimento_id FROM recebimento_parcelas ORDER BY id',
+      );
+      const parcelas = await ids('SELECT id FROM parcelas ORDER BY id');
+      if (alocacoes.length === 0) return;
+      const a = g.escolher(alocacoes);
+      const destino = g.escolher(parcelas);
+      await transacao(async (ex) => {
+        if (g.proximo() < 0.5) {
+          await ex.executar('UPDATE recebimento_parcelas SET parcela_id = $1 WHERE id = $2', [destino, a.id]);
+        } else {
+          await ex.executar('UPDATE recebimento_parcelas SET valor = $1 WHERE id = $2', [g.centavos(0.01, 500), a.id]);
+          await ex.executar(
+            'UPDATE recebimentos SET valor = (SELECT SUM(valor) FROM recebimento_parcelas WHERE recebimento_id = $1) WHERE id = $1',
+            [a.recebimento_id],
+          );
+        }
+        await sincronizarParcelas([a.parcela_id, destino], ex);
+      });
+    },
+  ],
+  [
+    4,
+    'apagar um recebimento com suas alocações',
+    async (g) => {
+      const recebimentos = await ids('SELECT id FROM recebimentos ORDER BY id');
+      if (recebimentos.length === 0) return;
+      const id = g.escolher(recebimentos);
+      await transacao(async (ex) => {
+        const afetadas = await ex.consulta<{ id: number }>(
+          'SELECT parcela_id AS id FROM recebimento_parcelas WHERE recebimento_id = $1',
+          [id],
+        );
+        await ex.executar('DELETE FROM recebimentos WHERE id = $1', [id]);
+        await sincronizarParcelas(
+          afetadas.map((p) => p.id),
+          ex,
+        );
+      });
+    },
+  ],
 ];
 
 it(`keeps the books straight over ${PASSOS} mixed operations (seed ${SEMENTE})`, async () => {

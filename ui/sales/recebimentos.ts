@@ -63,7 +63,7 @@ export async function sincronizarParcelas(ids: number[], ex?: Executor): Promise
   await transacao(async (t) => {
     for (const id of new Set(ids)) {
       const linha = await t.primeiro<{ valor: number; pago: number; ultima: string | null }>(
-        'SELECT p.valor, COALESCE(SUM(rp.valor), 0) AS pago, MAX(r.data) AS ultima FROM parcelas p LEFT JOIN recebimento_parcelas rp ON rp.parcela_id = p.id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id WHERE p.id = $1 GROUP BY p.id',
+        'SELECT p.valor, p.recebido AS pago, (SELECT MAX(r.data) FROM recebimento_parcelas rp JOIN recebimentos r ON r.id = rp.recebimento_id WHERE rp.parcela_id = p.id) AS ultima FROM parcelas p WHERE p.id = $1',
         [id],
       );
       if (!linha) continue;

@@ -10,6 +10,7 @@ const TOLERANCIA = 0.005;
  * Checks the receivables bookkeeping of a database and returns one line per violation
  * (empty when all hold):
  * - every receipt's amount equals the sum of its allocations;
+ * - every installment keeps as received the sum of its allocations;
  * - every installment is `pago` exactly when its allocations cover its value, with the latest
  *   receipt date as payment date, and `pendente` without a payment date otherwise (an
  *   installment of nothing, never credited, may be either, always without a date);
@@ -30,9 +31,10 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
       status: string;
       data_pagamento: string | null;
       pago: number;
+      recebido: number;
       ultima: string | null;
     }>(
-      'SELECT p.id, p.valor, p.status, p.data_pagamento, COALESCE(SUM(rp.valor), 0) AS pago, MAX(r.data) AS ultima FROM parcelas p LEFT JOIN recebimento_parcelas rp ON rp.parcela_id = p.id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id GROUP BY p.id',
+      'SELECT p.id, p.valor, p.status, p.data_pagamento, COALESCE(SUM(rp.valor), 0) AS pago, p.recebido, MAX(r.data) AS ultima FROM parcelas p LEFT JOIN recebimento_parcelas rp ON rp.parcela_id = p.id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id GROUP BY p.id',
     ),
     consulta<{ id: number; parcela_id: number; recebimento_id: number }>(
       'SELECT rp.id, rp.parcela_id, rp.recebimento_id FROM recebimento_parcelas rp LEFT JOIN parcelas p ON p.id = rp.parcela_id LEFT JOIN recebimentos r ON r.id = rp.recebimento_id WHERE p.id IS NULL OR r.id IS NULL',
@@ -48,6 +50,10 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
     }
   }
   for (const p of parcelas) {
+    // Both are the same sum read in the same order; the margin only absorbs a last binary digit.
+    if (Math.abs(p.recebido - p.pago) > 1e-9) {
+      erros.push(`parcela ${p.id}: guarda ${p.recebido} recebido, mas alocações somam ${p.pago}`);
+    }
     const quitada = p.pago >= p.valor - TOLERANCIA;
     const esperado = quitada ? { status: 'pago', data: p.ultima } : { status: 'pendente', data: null };
     // A plan stores a zero installment as pending with no receipt, while synchronising it
