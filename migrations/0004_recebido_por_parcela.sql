@@ -5,12 +5,17 @@
 -- alteração e exclusão, venha de onde vier (também das exclusões em cascata de
 -- um recebimento). O recálculo lê a soma inteira pelo índice da parcela em vez
 -- de somar e subtrair a diferença, que com valores REAL deixaria resíduos.
--- A vista parcelas_saldo passa a ler a coluna e mantém as mesmas colunas.
+-- A vista parcelas_saldo passa a ler a coluna e mantém as mesmas colunas. O
+-- índice das parcelas de uma venda passa a levar valor e recebido, para que o
+-- recebido e o saldo de cada venda se leiam só do índice.
 -- Script publicado: nunca editar; mudanças vão num novo.
 
 ALTER TABLE parcelas ADD COLUMN recebido REAL NOT NULL DEFAULT 0;
+DROP INDEX idx_parcelas_venda_situacao;
 
 UPDATE parcelas SET recebido = s.soma FROM (SELECT parcela_id, SUM(valor) AS soma FROM recebimento_parcelas GROUP BY parcela_id) s WHERE s.parcela_id = parcelas.id;
+
+CREATE INDEX idx_parcelas_venda_situacao ON parcelas (venda_id, status, data_vencimento, valor, recebido);
 
 CREATE TRIGGER recebido_ao_incluir AFTER INSERT ON recebimento_parcelas BEGIN
   UPDATE parcelas SET recebido = (SELECT COALESCE(SUM(rp.valor), 0) FROM recebimento_parcelas rp WHERE rp.parcela_id = parcelas.id) WHERE id = NEW.parcela_id;

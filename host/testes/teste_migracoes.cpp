@@ -46,7 +46,7 @@ TEST(ScriptsEmbutidos, SaoOsArquivosDeMigrationsByteABytes) {
       {2, "pagamentos parciais", "0002_pagamentos_parciais.sql"},
       {3, "indices de consulta", "0003_indices_de_consulta.sql"},
       {4, "recebido por parcela", "0004_recebido_por_parcela.sql"},
-      {5, "indices de busca", "0005_indices_de_busca.sql"},
+      {5, "indices de busca e sugestoes", "0005_indices_de_busca_e_sugestoes.sql"},
   };
   ASSERT_EQ(set.size(), esperadas.size());
   const fs::path fonte = QUINTABEL_FONTE;
@@ -89,7 +89,11 @@ TEST_F(Migracoes, BancoNovoChegaAVersao5ComTodasAsTabelas) {
       {"type":"table","name":"busca_itens_venda"},{"type":"table","name":"busca_itens_venda_data"},
       {"type":"table","name":"busca_itens_venda_idx"},{"type":"table","name":"busca_itens_venda_docsize"},
       {"type":"table","name":"busca_itens_venda_config"},{"type":"trigger","name":"busca_itens_venda_ao_incluir"},
-      {"type":"trigger","name":"busca_itens_venda_ao_alterar"},{"type":"trigger","name":"busca_itens_venda_ao_excluir"}])")
+      {"type":"trigger","name":"busca_itens_venda_ao_alterar"},{"type":"trigger","name":"busca_itens_venda_ao_excluir"},
+      {"type":"table","name":"descricoes_usadas"},{"type":"index","name":"idx_descricoes_usadas_usos"},
+      {"type":"trigger","name":"descricoes_de_itens_venda_ao_incluir"},{"type":"trigger","name":"descricoes_de_itens_venda_ao_alterar"},
+      {"type":"trigger","name":"descricoes_de_itens_venda_ao_excluir"},{"type":"trigger","name":"descricoes_de_itens_orcamento_ao_incluir"},
+      {"type":"trigger","name":"descricoes_de_itens_orcamento_ao_alterar"},{"type":"trigger","name":"descricoes_de_itens_orcamento_ao_excluir"}])")
                 .dump());
   const auto ledger = q("SELECT version, description, success, length(checksum) AS n, checksum, "
                         "execution_time >= 0 AS medido, installed_on IS NOT NULL AS quando FROM _migrations");
@@ -305,6 +309,44 @@ TEST_F(Migracoes, IndicesDeBuscaSeguemClientesEItens) {
     executar_sql(db.get(), passo);
     EXPECT_EQ(achados(tabela, busca), esperado);
     integros();
+  }
+}
+
+// The kept count of each description equals a count over the sale and quote items, from the
+// upgrade of a version-4 file on, through every write and a sale's or a quote's cascade.
+TEST_F(Migracoes, DescricoesUsadasContamOsItensDeVendaEOrcamento) {
+  const auto& todas = migracoes_quintabel();
+  ASSERT_EQ(aplicar_migracoes(db.get(), std::vector<Migracao>(todas.begin(), todas.begin() + 4)), 4);
+  executar_sql(db.get(),
+               "INSERT INTO clientes (id, nome) VALUES (1, 'Ana');"
+               "INSERT INTO vendas (id, cliente_id, data_venda) VALUES (1, 1, '2024-02-10'), (2, 1, '2024-02-11');"
+               "INSERT INTO orcamentos (id, cliente_id, data_orcamento) VALUES (1, 1, '2024-02-01');"
+               "INSERT INTO itens_venda (id, venda_id, quantidade, descricao, valor_unitario, subtotal) VALUES"
+               " (1, 1, 1, 'Corte', 1, 1), (2, 1, 1, 'corte', 1, 1), (3, 2, 1, 'Escova', 1, 1);"
+               "INSERT INTO itens_orcamento (id, orcamento_id, quantidade, descricao, valor_unitario, subtotal) VALUES"
+               " (1, 1, 1, 'Corte', 1, 1), (2, 1, 1, 'Tintura', 1, 1)");
+  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 5);
+
+  const std::string mantidas = "SELECT json_group_array(json_array(descricao, usos)) AS j FROM (SELECT * FROM descricoes_usadas ORDER BY descricao)";
+  const std::string contadas =
+      "SELECT json_group_array(json_array(descricao, n)) AS j FROM (SELECT descricao, COUNT(*) AS n FROM (SELECT descricao FROM "
+      "itens_venda UNION ALL SELECT descricao FROM itens_orcamento) GROUP BY descricao ORDER BY descricao)";
+  EXPECT_EQ(q(mantidas)[0]["j"], R"([["Corte",2],["Escova",1],["Tintura",1],["corte",1]])");
+  const std::vector<std::pair<std::string, std::string>> passos = {
+      {"INSERT INTO itens_venda (id, venda_id, quantidade, descricao, valor_unitario, subtotal) VALUES (4, 2, 1, 'Corte', 1, 1)",
+       R"([["Corte",3],["Escova",1],["Tintura",1],["corte",1]])"},
+      {"UPDATE itens_venda SET descricao = 'Escova' WHERE id = 2", R"([["Corte",3],["Escova",2],["Tintura",1]])"},
+      {"UPDATE itens_orcamento SET descricao = 'Luzes' WHERE id = 2", R"([["Corte",3],["Escova",2],["Luzes",1]])"},
+      {"UPDATE itens_venda SET valor_unitario = 5 WHERE id = 1", R"([["Corte",3],["Escova",2],["Luzes",1]])"},
+      {"DELETE FROM itens_venda WHERE id = 3", R"([["Corte",3],["Escova",1],["Luzes",1]])"},
+      {"DELETE FROM vendas WHERE id = 2", R"([["Corte",2],["Escova",1],["Luzes",1]])"},
+      {"DELETE FROM orcamentos WHERE id = 1", R"([["Corte",1],["Escova",1]])"},
+  };
+  for (const auto& [passo, esperado] : passos) {
+    SCOPED_TRACE(passo);
+    executar_sql(db.get(), passo);
+    EXPECT_EQ(q(mantidas)[0]["j"], esperado);
+    EXPECT_EQ(q(mantidas)[0]["j"], q(contadas)[0]["j"]);
   }
 }
 

@@ -4,11 +4,19 @@
 import { consulta, executar, primeiro } from '../data/banco';
 import type { Cliente } from '../data/tipos';
 import type { Faixa } from '../data/fontePaginada';
+import { fraseDeBusca } from '../data/busca';
 import { EPSILON } from '../sales/parcelas';
 import { sqlEmAberto } from '../sales/devido';
 
-const CLIENTE_BUSCADO =
+const CAMPOS_BUSCADOS =
   'c.nome LIKE $1 OR c.cpf_cnpj LIKE $1 OR c.telefone LIKE $1 OR c.whatsapp LIKE $1 OR c.email LIKE $1 OR c.cidade LIKE $1';
+
+// The client `c` holds the search `$1`; with `indexada`, the candidates come from the index by `$4`.
+function clienteBuscado(indexada: boolean): string {
+  return indexada
+    ? `c.id IN (SELECT rowid FROM busca_clientes WHERE busca_clientes MATCH $4) AND (${CAMPOS_BUSCADOS})`
+    : CAMPOS_BUSCADOS;
+}
 
 /** The eleven fields the client dialog edits, all text and never null. */
 export type CamposCliente = Pick<
@@ -112,12 +120,14 @@ export function opcoesDeCliente(): Promise<OpcaoCliente[]> {
 // The clients whose name, document, phones, e-mail or city hold the text `$1` (already wrapped
 // in %), each with its counts and what it owes in all and overdue on the day `$2`; with `$3` set,
 // only those that owe something.
-const SQL_LISTA = `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')}) AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')} AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${CLIENTE_BUSCADO}) WHERE $3 = 0 OR devido > ${EPSILON}`;
+const sqlLista = (indexada: boolean) =>
+  `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')}) AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')} AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${clienteBuscado(indexada)}) WHERE $3 = 0 OR devido > ${EPSILON}`;
 
 // The heading sums what the matching clients owe in one pass over the open installments rather
 // than client by client; only when the owing-only filter is on are the installments grouped by
 // client to count those who owe.
-const SQL_RESUMO = `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${CLIENTE_BUSCADO}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${CLIENTE_BUSCADO}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${CLIENTE_BUSCADO})) AS devido)`;
+const sqlResumo = (indexada: boolean) =>
+  `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${clienteBuscado(indexada)}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${clienteBuscado(indexada)}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${clienteBuscado(indexada)})) AS devido)`;
 
 /** The clients page's heading: how many clients match, what they owe, and how many rows are shown. */
 export interface ResumoClientes {
@@ -127,7 +137,10 @@ export interface ResumoClientes {
   mostrados: number;
 }
 
-const valores = (busca: string, hoje: string, soEmAberto: boolean) => [`%${busca.trim()}%`, hoje, soEmAberto ? 1 : 0];
+function consultaDeClientes(busca: string, hoje: string, soEmAberto: boolean) {
+  const frase = fraseDeBusca(busca.trim());
+  return { indexada: frase !== null, valores: [`%${busca.trim()}%`, hoje, soEmAberto ? 1 : 0, frase ?? ''] };
+}
 
 /**
  * Clients whose name, document, phones, e-mail or city contain `busca` (LIKE: case ignored
@@ -136,13 +149,15 @@ const valores = (busca: string, hoje: string, soEmAberto: boolean) => [`%${busca
  */
 export function listarClientes(busca: string, hoje: string, soEmAberto = false, faixa?: Faixa): Promise<LinhaCliente[]> {
   // Clients of one name follow their register number, so pages never overlap.
-  const ordem = `${SQL_LISTA} ORDER BY nome COLLATE NOCASE, id`;
-  if (!faixa) return consulta<LinhaCliente>(ordem, valores(busca, hoje, soEmAberto));
-  return consulta<LinhaCliente>(`${ordem} LIMIT $4 OFFSET $5`, [...valores(busca, hoje, soEmAberto), faixa.fim - faixa.inicio, faixa.inicio]);
+  const { indexada, valores } = consultaDeClientes(busca, hoje, soEmAberto);
+  const ordem = `${sqlLista(indexada)} ORDER BY nome COLLATE NOCASE, id`;
+  if (!faixa) return consulta<LinhaCliente>(ordem, valores);
+  return consulta<LinhaCliente>(`${ordem} LIMIT $5 OFFSET $6`, [...valores, faixa.fim - faixa.inicio, faixa.inicio]);
 }
 
 export async function resumirClientes(busca: string, hoje: string, soEmAberto = false): Promise<ResumoClientes> {
-  const linha = await primeiro<ResumoClientes>(SQL_RESUMO, valores(busca, hoje, soEmAberto));
+  const { indexada, valores } = consultaDeClientes(busca, hoje, soEmAberto);
+  const linha = await primeiro<ResumoClientes>(sqlResumo(indexada), valores);
   return linha ?? { quantidade: 0, devido: 0, mostrados: 0 };
 }
 

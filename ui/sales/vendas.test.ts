@@ -90,12 +90,23 @@ describe('sales list query', () => {
     ['accents must match', { busca: 'Cesar' }, []],
     ['an item description', { busca: 'pintura' }, [120, 121]],
     ['"_" is a wildcard', { busca: 'Pin_ura' }, [120, 121]],
+    ['"%" is a wildcard', { busca: 'Pin%ra' }, [120, 121]],
+    ['two letters read every sale', { busca: 'ur' }, [120, 121]],
+    ['three letters or more come from the index, case ignored for A to Z', { busca: 'PINTURA' }, [120, 121]],
+    ['a client by part of the name', { busca: 'souz' }, [12, 7]],
+    ['a client name with letters beyond A to Z in their own case', { busca: 'ÇéSAR' }, [121, 112]],
+    ['other letters in another case do not match', { busca: 'ÇÉSAR' }, []],
+    ['the number alone, long enough for the index', { busca: '120' }, [120]],
+    ['a number with a leading zero is not a sale number', { busca: '012' }, []],
+    ['three characters across words', { busca: '7 p' }, [112]],
+    ['double quotes are searched as typed', { busca: 'Kit "7' }, []],
     ['March, both ends included', { de: '2024-03-01', ate: '2024-03-31' }, [121, 12, 7]],
     ['an open start', { ate: '2024-03-01' }, [7, 112]],
     ['client 0 stands for every client', { clienteId: 0 }, [120, 121, 12, 7, 112]],
   ])('%s', async (_caso, filtros, ids) => {
     const linhas = await listarVendas({ ...todas, ...filtros }, '2024-03-15');
     expect(linhas.map((linha) => linha.id)).toEqual(ids);
+    expect((await resumirVendas({ ...todas, ...filtros }, '2024-03-15')).quantidade).toBe(ids.length);
   });
 
   it("keeps one client's sales and counts late installments on the given day, partly paid ones included", async () => {

@@ -1,6 +1,7 @@
 import { consulta, primeiro } from '../data/banco';
 import type { Venda } from '../data/tipos';
 import type { Faixa } from '../data/fontePaginada';
+import { fraseDeBusca } from '../data/busca';
 import { EPSILON } from './parcelas';
 import { quitada as parcelaQuitada, sqlEmAberto, sqlTotalDeParcelas } from './devido';
 
@@ -69,7 +70,14 @@ export function descricaoPagamento(venda: Pick<LinhaVenda, 'forma_pagamento' | '
 // many of its installments are late on the day `$5`; the situation `$6` is then judged on those
 // sums. A late sale is open too, so it passes both "Em aberto" and "Com parcela vencida". What a
 // sale received is what its installments keep as received.
-const SQL_LISTA = `SELECT * FROM (SELECT v.*, c.nome AS cliente, (SELECT COALESCE(SUM(p.recebido), 0) FROM parcelas p WHERE p.venda_id = v.id) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND ${sqlEmAberto('p')} AND p.data_vencimento < $5) AS vencidas, ${sqlTotalDeParcelas('v.id')} AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%')) AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
+//
+// The search `$1` holds the sale whose number it is, or whose client's name or an item's
+// description contains it. With `indexada`, the candidates come from the trigram indexes by `$7`
+// and the number from `$8` (null unless `$1` is one), so only the matching sales are read.
+const BUSCA_LIDA = `($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%'))`;
+const BUSCA_INDEXADA = `(v.id = $8 OR v.cliente_id IN (SELECT b.id FROM clientes b WHERE b.id IN (SELECT rowid FROM busca_clientes WHERE busca_clientes MATCH 'nome : ' || $7) AND b.nome LIKE '%' || $1 || '%') OR v.id IN (SELECT i.venda_id FROM itens_venda i WHERE i.id IN (SELECT rowid FROM busca_itens_venda WHERE busca_itens_venda MATCH $7) AND i.descricao LIKE '%' || $1 || '%'))`;
+const sqlLista = (indexada: boolean) =>
+  `SELECT * FROM (SELECT v.*, c.nome AS cliente, (SELECT COALESCE(SUM(p.recebido), 0) FROM parcelas p WHERE p.venda_id = v.id) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND ${sqlEmAberto('p')} AND p.data_vencimento < $5) AS vencidas, ${sqlTotalDeParcelas('v.id')} AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ${indexada ? BUSCA_INDEXADA : BUSCA_LIDA} AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
 
 /** The sales list's heading: how many sales pass the filters, what they add up to and what they received. */
 export interface ResumoVendas {
@@ -78,8 +86,14 @@ export interface ResumoVendas {
   recebido: number;
 }
 
-function valores(filtros: FiltrosVendas, dia: string) {
-  return [filtros.busca.trim(), filtros.de, filtros.ate, filtros.clienteId ?? 0, dia, filtros.situacao ?? ''];
+function consultaDeVendas(filtros: FiltrosVendas, dia: string) {
+  const busca = filtros.busca.trim();
+  const frase = fraseDeBusca(busca);
+  const numero = /^[1-9][0-9]{0,14}$/.test(busca) ? Number(busca) : null;
+  return {
+    sql: sqlLista(frase !== null),
+    valores: [busca, filtros.de, filtros.ate, filtros.clienteId ?? 0, dia, filtros.situacao ?? '', frase ?? '', numero],
+  };
 }
 
 /**
@@ -87,15 +101,17 @@ function valores(filtros: FiltrosVendas, dia: string) {
  * decides which installments are late. A run of them when `faixa` is given, else all.
  */
 export function listarVendas(filtros: FiltrosVendas, dia: string, faixa?: Faixa): Promise<LinhaVenda[]> {
-  const ordem = `${SQL_LISTA} ORDER BY data_venda DESC, id DESC`;
-  if (!faixa) return consulta<LinhaVenda>(ordem, valores(filtros, dia));
-  return consulta<LinhaVenda>(`${ordem} LIMIT $7 OFFSET $8`, [...valores(filtros, dia), faixa.fim - faixa.inicio, faixa.inicio]);
+  const { sql, valores } = consultaDeVendas(filtros, dia);
+  const ordem = `${sql} ORDER BY data_venda DESC, id DESC`;
+  if (!faixa) return consulta<LinhaVenda>(ordem, valores);
+  return consulta<LinhaVenda>(`${ordem} LIMIT $9 OFFSET $10`, [...valores, faixa.fim - faixa.inicio, faixa.inicio]);
 }
 
 export async function resumirVendas(filtros: FiltrosVendas, dia: string): Promise<ResumoVendas> {
+  const { sql, valores } = consultaDeVendas(filtros, dia);
   const linha = await primeiro<ResumoVendas>(
-    `SELECT COUNT(*) AS quantidade, COALESCE(SUM(total), 0) AS total, COALESCE(SUM(pago), 0) AS recebido FROM (${SQL_LISTA})`,
-    valores(filtros, dia),
+    `SELECT COUNT(*) AS quantidade, COALESCE(SUM(total), 0) AS total, COALESCE(SUM(pago), 0) AS recebido FROM (${sql})`,
+    valores,
   );
   return linha ?? { quantidade: 0, total: 0, recebido: 0 };
 }
