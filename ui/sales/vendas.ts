@@ -73,11 +73,16 @@ export function descricaoPagamento(venda: Pick<LinhaVenda, 'forma_pagamento' | '
 //
 // The search `$1` holds the sale whose number it is, or whose client's name or an item's
 // description contains it. With `indexada`, the candidates come from the trigram indexes by `$7`
-// and the number from `$8` (null unless `$1` is one), so only the matching sales are read.
+// and the number from `$8` (null unless `$1` is one). The heading reads only the candidates; a
+// page walks the sales by date and keeps the candidates (the unary + keeps SQLite from starting
+// at them), or a common word would have every one of its sales summed and sorted for one page.
 const BUSCA_LIDA = `($1 = '' OR c.nome LIKE '%' || $1 || '%' OR CAST(v.id AS TEXT) = $1 OR EXISTS (SELECT 1 FROM itens_venda i WHERE i.venda_id = v.id AND i.descricao LIKE '%' || $1 || '%'))`;
-const BUSCA_INDEXADA = `(v.id = $8 OR v.cliente_id IN (SELECT b.id FROM clientes b WHERE b.id IN (SELECT rowid FROM busca_clientes WHERE busca_clientes MATCH 'nome : ' || $7) AND b.nome LIKE '%' || $1 || '%') OR v.id IN (SELECT i.venda_id FROM itens_venda i WHERE i.id IN (SELECT rowid FROM busca_itens_venda WHERE busca_itens_venda MATCH $7) AND i.descricao LIKE '%' || $1 || '%'))`;
-const sqlLista = (indexada: boolean) =>
-  `SELECT * FROM (SELECT v.*, c.nome AS cliente, (SELECT COALESCE(SUM(p.recebido), 0) FROM parcelas p WHERE p.venda_id = v.id) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND ${sqlEmAberto('p')} AND p.data_vencimento < $5) AS vencidas, ${sqlTotalDeParcelas('v.id')} AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ${indexada ? BUSCA_INDEXADA : BUSCA_LIDA} AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
+const buscaIndexada = (pagina: boolean) => {
+  const m = pagina ? '+' : '';
+  return `(${m}v.id = $8 OR ${m}v.cliente_id IN (SELECT b.id FROM clientes b WHERE b.id IN (SELECT rowid FROM busca_clientes WHERE busca_clientes MATCH 'nome : ' || $7) AND b.nome LIKE '%' || $1 || '%') OR ${m}v.id IN (SELECT i.venda_id FROM itens_venda i WHERE i.id IN (SELECT rowid FROM busca_itens_venda WHERE busca_itens_venda MATCH $7) AND i.descricao LIKE '%' || $1 || '%'))`;
+};
+const sqlLista = (indexada: boolean, pagina: boolean) =>
+  `SELECT * FROM (SELECT v.*, c.nome AS cliente, (SELECT COALESCE(SUM(p.recebido), 0) FROM parcelas p WHERE p.venda_id = v.id) AS pago, (SELECT COUNT(*) FROM parcelas p WHERE p.venda_id = v.id AND ${sqlEmAberto('p')} AND p.data_vencimento < $5) AS vencidas, ${sqlTotalDeParcelas('v.id')} AS parcelas FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE ${indexada ? buscaIndexada(pagina) : BUSCA_LIDA} AND ($2 = '' OR v.data_venda >= $2) AND ($3 = '' OR v.data_venda <= $3) AND ($4 = 0 OR v.cliente_id = $4)) WHERE $6 = '' OR ($6 = 'quitada' AND pago >= total - ${EPSILON}) OR ($6 = 'aberto' AND pago < total - ${EPSILON}) OR ($6 = 'vencida' AND vencidas > 0)`;
 
 /** The sales list's heading: how many sales pass the filters, what they add up to and what they received. */
 export interface ResumoVendas {
@@ -86,12 +91,12 @@ export interface ResumoVendas {
   recebido: number;
 }
 
-function consultaDeVendas(filtros: FiltrosVendas, dia: string) {
+function consultaDeVendas(filtros: FiltrosVendas, dia: string, pagina: boolean) {
   const busca = filtros.busca.trim();
   const frase = fraseDeBusca(busca);
   const numero = /^[1-9][0-9]{0,14}$/.test(busca) ? Number(busca) : null;
   return {
-    sql: sqlLista(frase !== null),
+    sql: sqlLista(frase !== null, pagina),
     valores: [busca, filtros.de, filtros.ate, filtros.clienteId ?? 0, dia, filtros.situacao ?? '', frase ?? '', numero],
   };
 }
@@ -101,14 +106,14 @@ function consultaDeVendas(filtros: FiltrosVendas, dia: string) {
  * decides which installments are late. A run of them when `faixa` is given, else all.
  */
 export function listarVendas(filtros: FiltrosVendas, dia: string, faixa?: Faixa): Promise<LinhaVenda[]> {
-  const { sql, valores } = consultaDeVendas(filtros, dia);
+  const { sql, valores } = consultaDeVendas(filtros, dia, true);
   const ordem = `${sql} ORDER BY data_venda DESC, id DESC`;
   if (!faixa) return consulta<LinhaVenda>(ordem, valores);
   return consulta<LinhaVenda>(`${ordem} LIMIT $9 OFFSET $10`, [...valores, faixa.fim - faixa.inicio, faixa.inicio]);
 }
 
 export async function resumirVendas(filtros: FiltrosVendas, dia: string): Promise<ResumoVendas> {
-  const { sql, valores } = consultaDeVendas(filtros, dia);
+  const { sql, valores } = consultaDeVendas(filtros, dia, false);
   const linha = await primeiro<ResumoVendas>(
     `SELECT COUNT(*) AS quantidade, COALESCE(SUM(total), 0) AS total, COALESCE(SUM(pago), 0) AS recebido FROM (${sql})`,
     valores,
