@@ -1,9 +1,13 @@
 /* The engine's floor for the start measurement: one GTK window with one
  * WebKitWebView that loads one line of HTML. Prints the wall-clock time, in
- * microseconds, at which the page finished loading, then quits. */
+ * microseconds, at which the page finished loading, then quits; with --ficar
+ * it stays open, so that its memory can be read beside the program's. */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
+
+static gboolean ficar = FALSE;
 
 static void carregou(WebKitWebView *vista, WebKitLoadEvent evento, gpointer dados) {
   (void)vista;
@@ -11,11 +15,12 @@ static void carregou(WebKitWebView *vista, WebKitLoadEvent evento, gpointer dado
   if (evento != WEBKIT_LOAD_FINISHED) return;
   printf("%lld\n", (long long)g_get_real_time());
   fflush(stdout);
-  gtk_main_quit();
+  if (!ficar) gtk_main_quit();
 }
 
 int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
+  ficar = argc > 1 && strcmp(argv[1], "--ficar") == 0;
   GtkWidget *janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 1366, 820);
   GtkWidget *vista = webkit_web_view_new();

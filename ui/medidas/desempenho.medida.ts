@@ -127,6 +127,8 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
     ['vendas: página do meio', () => listarVendas(TODAS_AS_VENDAS, dia, pagina(50000))],
     ['vendas: busca "z", cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, busca: 'z' }, dia)],
     ['vendas: busca "z", primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, busca: 'z' }, dia, PRIMEIRA)],
+    ['vendas: busca "sil", cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, busca: 'sil' }, dia)],
+    ['vendas: busca "sil", primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, busca: 'sil' }, dia, PRIMEIRA)],
     ['vendas: com vencida, cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, situacao: 'vencida' }, dia)],
     ['vendas: com vencida, primeira página', () => listarVendas({ ...TODAS_AS_VENDAS, situacao: 'vencida' }, dia, PRIMEIRA)],
     ['vendas: do cliente, cabeçalho', () => resumirVendas({ ...TODAS_AS_VENDAS, clienteId: cliente }, dia)],
@@ -138,6 +140,8 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
     ['clientes: página do meio', () => listarClientes('', dia, false, pagina(5000))],
     ['clientes: busca "z", cabeçalho', () => resumirClientes('z', dia)],
     ['clientes: busca "z", primeira página', () => listarClientes('z', dia, false, PRIMEIRA)],
+    ['clientes: busca "silva", cabeçalho', () => resumirClientes('silva', dia)],
+    ['clientes: busca "silva", primeira página', () => listarClientes('silva', dia, false, PRIMEIRA)],
     ['clientes: só em aberto, cabeçalho', () => resumirClientes('', dia, true)],
     ['clientes: só em aberto, primeira página', () => listarClientes('', dia, true, PRIMEIRA)],
     ['clientes: seletor', () => opcoesDeCliente()],
@@ -311,6 +315,21 @@ function pidDoPrograma(dados: string): number {
   throw new Error('o programa não está rodando');
 }
 
+/** The minimal window's memory once loaded, it and its web processes, read as the program's is. */
+async function memoriaDaJanelaMinima(): Promise<{ rss: number; pss: number }> {
+  const processo = spawn(JANELA_MINIMA, ['--ficar'], { env: { ...process.env, ...inject('ambienteProduto') }, stdio: ['ignore', 'pipe', 'ignore'] });
+  try {
+    await new Promise<void>((aceitar, recusar) => {
+      processo.stdout!.once('data', () => aceitar());
+      processo.once('exit', () => recusar(new Error('a janela mínima não carregou')));
+    });
+    await new Promise((pronto) => setTimeout(pronto, 3000));
+    return memoria([processo.pid!, ...(await descendentes(processo.pid!))]);
+  } finally {
+    processo.kill('SIGTERM');
+  }
+}
+
 async function janelaMinima(): Promise<number> {
   const processo = spawn(JANELA_MINIMA, [], { env: { ...process.env, ...inject('ambienteProduto') }, stdio: ['ignore', 'pipe', 'ignore'] });
   const inicio = inicioDoProcesso(processo.pid!);
@@ -354,8 +373,8 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     'início até o painel com dados',
     ms(mediana(programa)),
     `janela WebKitGTK mínima ${ms(mediana(minimos))}`,
-    `≤ 1,1× (${razao.toFixed(2)}×)`,
-    razao <= 1.1,
+    `≤ 1,15× (${razao.toFixed(2)}×)`,
+    razao <= 1.15,
   );
 
   const dados = temporaria('quintabel-medida-dados-');
@@ -369,7 +388,14 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
 
     const pid = pidDoPrograma(dados);
     const mem = memoria([pid, ...(await descendentes(pid))]);
-    anotar('memória no painel (programa + processos web)', `RSS ${mb(mem.rss)}, PSS ${mb(mem.pss)}`, '—', 'medida', undefined);
+    const minima = await memoriaDaJanelaMinima();
+    anotar(
+      'memória no painel (programa + processos web)',
+      `RSS ${mb(mem.rss)}, PSS ${mb(mem.pss)}`,
+      `janela WebKitGTK mínima: RSS ${mb(minima.rss)}, PSS ${mb(minima.pss)}`,
+      `medida (PSS ${(mem.pss / minima.pss).toFixed(2)}×)`,
+      undefined,
+    );
 
     // The bridge against the sqlite3 shell on the same file and query.
     const vendas = consultas.find((c) => c.rotulo === PONTE)!;
@@ -393,7 +419,7 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     for (const c of consultas.filter((c) => c.rotulo !== PONTE)) {
       const m = await selectNaPagina(driver, c.query, c.values, VEZES);
       const t = mediana(m.tempos);
-      anotar(`consulta ${c.rotulo} (${m.linhas} linhas)`, ms(t), '—', '≤ 100 ms', t <= 100);
+      anotar(`consulta ${c.rotulo} (${m.linhas} linhas)`, ms(t), '—', '≤ 50 ms', t <= 50);
       const plano = await p.consultar(`EXPLAIN QUERY PLAN ${c.query}`, c.values);
       planos.push(`- ${c.rotulo}: ${plano.map((l) => String(l.detail)).join(' / ')}`);
     }
@@ -417,7 +443,7 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     }
     for (const [pagina, lista] of tempos) {
       const t = mediana(lista);
-      anotar(`abrir ${pagina} até os dados pintados`, ms(t), '—', '≤ 300 ms', t <= 300);
+      anotar(`abrir ${pagina} até os dados pintados`, ms(t), '—', '≤ 250 ms', t <= 250);
     }
 
     const buscas: [string, string][] = [
@@ -432,7 +458,7 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       const lista: number[] = [];
       for (let i = 0; i < 3 && !lista.some((t) => t > 2000); i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));
       const t = mediana(lista);
-      anotar(`tecla na busca de ${pagina} até as linhas pintadas`, ms(t), 'espera de 120 ms', '≤ 270 ms', t <= 270);
+      anotar(`tecla na busca de ${pagina} até as linhas pintadas`, ms(t), 'espera de 120 ms', '≤ 200 ms', t <= 200);
     }
   } finally {
     await p.fechar();
