@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { lerEmpresa } from '../data/banco';
 import { fazerBackupAutomatico } from '../settings/backup';
 import { BarraLateral } from './BarraLateral';
@@ -41,7 +41,12 @@ export function Moldura() {
       <div className="flex h-full">
         <BarraLateral nomeEmpresa={nomeEmpresa} pagina={rota.pagina} aoEscolher={(pagina) => navegar({ pagina })} />
         <main id="conteudo" ref={conteudo} className="h-full min-w-0 flex-1 overflow-y-auto">
-          <LimiteErro reinicio={estado.vez}>{Tela && <Tela key={identidadeTela(rota)} rota={rota} />}</LimiteErro>
+          <LimiteErro reinicio={estado.vez}>
+            {/* A boundary of each screen's own: the screen left goes at once, never kept while the next one's code arrives. */}
+            <Suspense key={identidadeTela(rota)} fallback={null}>
+              {Tela && <Tela rota={rota} />}
+            </Suspense>
+          </LimiteErro>
         </main>
       </div>
     </ContextoNavegacao.Provider>

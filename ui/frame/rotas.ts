@@ -1,32 +1,27 @@
-import type { ComponentType } from 'react';
-import { FormularioVenda } from '../screens/vendas/FormularioVenda';
+import { lazy, type ComponentType } from 'react';
 import { PaginaPainel } from '../screens/painel/PaginaPainel';
-import { PaginaVenda } from '../screens/vendas/PaginaVenda';
-import { PaginaVendas } from '../screens/vendas/PaginaVendas';
-import { FormularioDespesa } from '../screens/despesas/FormularioDespesa';
-import { FormularioOrcamento } from '../screens/orcamentos/FormularioOrcamento';
-import { PaginaDespesas } from '../screens/despesas/PaginaDespesas';
-import { PaginaOrcamentos } from '../screens/orcamentos/PaginaOrcamentos';
-import { PaginaFaturamento } from '../screens/relatorios/PaginaFaturamento';
-import { PaginaParcelas } from '../screens/relatorios/PaginaParcelas';
-import { PaginaConfiguracoes } from '../screens/configuracoes/PaginaConfiguracoes';
-import { PaginaClientes } from '../screens/clientes/PaginaClientes';
 import type { Pagina, PropsTela, Rota } from '../screens/comum/rota';
+
+// The dashboard is the first screen of every start and comes with the page; every other
+// screen's code is read on its first visit, so the start parses only what it shows.
+function aoVisitar(carregar: () => Promise<ComponentType<PropsTela>>): ComponentType<PropsTela> {
+  return lazy(async () => ({ default: await carregar() }));
+}
 
 /** The screen of each page; a page not listed shows an empty content area. */
 export const ROTAS: Partial<Record<Pagina, ComponentType<PropsTela>>> = {
   painel: PaginaPainel,
-  vendas: PaginaVendas,
-  'venda-form': FormularioVenda,
-  venda: PaginaVenda,
-  orcamentos: PaginaOrcamentos,
-  'orcamento-form': FormularioOrcamento,
-  despesas: PaginaDespesas,
-  'despesa-form': FormularioDespesa,
-  faturamento: PaginaFaturamento,
-  parcelas: PaginaParcelas,
-  configuracoes: PaginaConfiguracoes,
-  clientes: PaginaClientes,
+  vendas: aoVisitar(async () => (await import('../screens/vendas/PaginaVendas')).PaginaVendas),
+  'venda-form': aoVisitar(async () => (await import('../screens/vendas/FormularioVenda')).FormularioVenda),
+  venda: aoVisitar(async () => (await import('../screens/vendas/PaginaVenda')).PaginaVenda),
+  orcamentos: aoVisitar(async () => (await import('../screens/orcamentos/PaginaOrcamentos')).PaginaOrcamentos),
+  'orcamento-form': aoVisitar(async () => (await import('../screens/orcamentos/FormularioOrcamento')).FormularioOrcamento),
+  despesas: aoVisitar(async () => (await import('../screens/despesas/PaginaDespesas')).PaginaDespesas),
+  'despesa-form': aoVisitar(async () => (await import('../screens/despesas/FormularioDespesa')).FormularioDespesa),
+  faturamento: aoVisitar(async () => (await import('../screens/relatorios/PaginaFaturamento')).PaginaFaturamento),
+  parcelas: aoVisitar(async () => (await import('../screens/relatorios/PaginaParcelas')).PaginaParcelas),
+  configuracoes: aoVisitar(async () => (await import('../screens/configuracoes/PaginaConfiguracoes')).PaginaConfiguracoes),
+  clientes: aoVisitar(async () => (await import('../screens/clientes/PaginaClientes')).PaginaClientes),
 };
 
 /**
