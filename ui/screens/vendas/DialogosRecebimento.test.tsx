@@ -180,7 +180,7 @@ describe('DialogoReceberParcela', () => {
     await chamadas(3);
     const [abrir, mostrar, endereco] = (await servidor.chamadasShell()).slice(antes) as Record<string, unknown>[];
     expect(abrir.op).toBe('abrir_arquivo');
-    expect(String(abrir.caminho)).toMatch(new RegExp(`/Comprovantes/${arquivo}$`));
+    expect(String(abrir.caminho)).toMatch(new RegExp(`[\\\\/]Comprovantes[\\\\/]${arquivo}$`));
     expect(mostrar).toMatchObject({ op: 'mostrar_na_pasta', caminhos: [abrir.caminho] });
     expect(String(endereco.endereco)).toMatch(/\/5511987654321\?text=Ol%C3%A1%20V%C3%A2nia!/);
     expect(screen.getByRole('dialog', { name: 'Recebimento' })).toBeTruthy();
