@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { intervaloDoPeriodo, PERIODOS, type ChavePeriodo, type Periodo } from '../../documents/periodo';
 
 interface Props {
@@ -35,20 +36,10 @@ export function SeletorPeriodo({ valor, aoMudar, padrao = 'mes' }: Props) {
       {chave === 'personalizado' && (
         <>
           <Campo rotulo="De" className="w-44">
-            <input
-              type="date"
-              className="campo"
-              value={valor.inicio}
-              onChange={(evento) => aoMudar({ ...valor, inicio: evento.target.value })}
-            />
+            <CampoData valor={valor.inicio} aoMudar={(inicio) => aoMudar({ ...valor, inicio })} />
           </Campo>
           <Campo rotulo="Até" className="w-44">
-            <input
-              type="date"
-              className="campo"
-              value={valor.fim}
-              onChange={(evento) => aoMudar({ ...valor, fim: evento.target.value })}
-            />
+            <CampoData valor={valor.fim} aoMudar={(fim) => aoMudar({ ...valor, fim })} />
           </Campo>
         </>
       )}
