@@ -82,96 +82,97 @@ export function CampoData({ valor, aoMudar, className, onFocus, onBlur, onMouseU
 
   return (
     <div
-      ref={caixa}
-      className="relative"
       onBlur={(evento) => {
         if (!(evento.relatedTarget instanceof Node && evento.currentTarget.contains(evento.relatedTarget))) setCalendario(null);
       }}
     >
-      <input
-        {...resto}
-        ref={ligarRef(entrada, ref)}
-        type="text"
-        autoComplete="off"
-        placeholder="dd/mm/aaaa"
-        disabled={disabled}
-        aria-invalid={mostrarAviso}
-        aria-describedby={mostrarAviso ? idAviso : undefined}
-        className={`campo pr-10 tabular-nums aria-invalid:border-red-400 aria-invalid:focus:ring-red-100 ${className ?? ''}`}
-        value={texto}
-        onFocus={(evento) => {
-          focado.current = true;
-          selecao.aoFocar(evento.currentTarget);
-          onFocus?.(evento);
-        }}
-        onMouseUp={(evento) => {
-          selecao.aoSoltar(evento);
-          onMouseUp?.(evento);
-        }}
-        onChange={(evento) => {
-          selecao.esquecer();
-          setConferido(false);
-          escrever(evento.target.value);
-        }}
-        onKeyDown={(evento) => {
-          onKeyDown?.(evento);
-          if (evento.defaultPrevented) return;
-          if (evento.key === 'ArrowDown' && evento.altKey) {
-            evento.preventDefault();
-            abrirCalendario();
-            return;
-          }
-          if ((evento.key !== 'ArrowUp' && evento.key !== 'ArrowDown') || evento.altKey || evento.ctrlKey || evento.metaKey) return;
-          const passo = passoNaData(texto, evento.currentTarget.selectionStart ?? 0, evento.key === 'ArrowUp' ? 1 : -1);
-          if (!passo) return;
-          evento.preventDefault();
-          selecao.esquecer();
-          setConferido(false);
-          parteMovida.current = [passo.inicio, passo.fim];
-          escrever(passo.texto);
-        }}
-        onBlur={(evento) => {
-          focado.current = false;
-          selecao.esquecer();
-          setConferido(true);
-          if (aviso === undefined) setTexto(textoDaData(valor));
-          onBlur?.(evento);
-        }}
-        onInvalid={(evento) => {
-          setConferido(true);
-          if (aviso !== undefined && primeiroRecusado(evento.currentTarget)) avisos?.avisar(aviso, 'erro');
-          onInvalid?.(evento);
-        }}
-      />
-      <button
-        type="button"
-        // One stop for Tab: the keyboard opens the calendar with Alt+↓.
-        tabIndex={-1}
-        disabled={disabled}
-        className="absolute top-1/2 right-1 inline-flex size-8 -translate-y-1/2 items-center justify-center rounded-md text-slate-500 transition-colors hover:bg-slate-100 hover:text-slate-800 disabled:opacity-40"
-        aria-label="Abrir calendário"
-        title="Escolher no calendário (Alt+↓)"
-        aria-haspopup="dialog"
-        aria-expanded={calendario !== null}
-        // The focus stays where it is, so a press that closes the calendar does not first close it by leaving it.
-        onMouseDown={(evento) => evento.preventDefault()}
-        onClick={() => (calendario ? fecharCalendario() : abrirCalendario())}
-      >
-        <CalendarDays size={16} />
-      </button>
-      {calendario && (
-        <Calendario
-          selecionado={lerDataDigitada(texto).data || valor}
-          acima={calendario.acima}
-          aDireita={calendario.aDireita}
-          aoFechar={fecharCalendario}
-          aoEscolher={(data) => {
+      {/* The button and the calendar are placed against the box of the text alone, whatever is said under it. */}
+      <div ref={caixa} className="relative">
+        <input
+          {...resto}
+          ref={ligarRef(entrada, ref)}
+          type="text"
+          autoComplete="off"
+          placeholder="dd/mm/aaaa"
+          disabled={disabled}
+          aria-invalid={mostrarAviso}
+          aria-describedby={mostrarAviso ? idAviso : undefined}
+          className={`campo pr-10 tabular-nums aria-invalid:border-red-400 aria-invalid:focus:ring-red-100 ${className ?? ''}`}
+          value={texto}
+          onFocus={(evento) => {
+            focado.current = true;
+            selecao.aoFocar(evento.currentTarget);
+            onFocus?.(evento);
+          }}
+          onMouseUp={(evento) => {
+            selecao.aoSoltar(evento);
+            onMouseUp?.(evento);
+          }}
+          onChange={(evento) => {
+            selecao.esquecer();
             setConferido(false);
-            escrever(textoDaData(data));
-            fecharCalendario();
+            escrever(evento.target.value);
+          }}
+          onKeyDown={(evento) => {
+            onKeyDown?.(evento);
+            if (evento.defaultPrevented) return;
+            if (evento.key === 'ArrowDown' && evento.altKey) {
+              evento.preventDefault();
+              abrirCalendario();
+              return;
+            }
+            if ((evento.key !== 'ArrowUp' && evento.key !== 'ArrowDown') || evento.altKey || evento.ctrlKey || evento.metaKey) return;
+            const passo = passoNaData(texto, evento.currentTarget.selectionStart ?? 0, evento.key === 'ArrowUp' ? 1 : -1);
+            if (!passo) return;
+            evento.preventDefault();
+            selecao.esquecer();
+            setConferido(false);
+            parteMovida.current = [passo.inicio, passo.fim];
+            escrever(passo.texto);
+          }}
+          onBlur={(evento) => {
+            focado.current = false;
+            selecao.esquecer();
+            setConferido(true);
+            if (aviso === undefined) setTexto(textoDaData(valor));
+            onBlur?.(evento);
+          }}
+          onInvalid={(evento) => {
+            setConferido(true);
+            if (aviso !== undefined && primeiroRecusado(evento.currentTarget)) avisos?.avisar(aviso, 'erro');
+            onInvalid?.(evento);
           }}
         />
-      )}
+        <button
+          type="button"
+          // One stop for Tab: the keyboard opens the calendar with Alt+↓.
+          tabIndex={-1}
+          disabled={disabled}
+          className="btn-icone absolute top-1/2 right-1 -translate-y-1/2"
+          aria-label="Abrir calendário"
+          title="Escolher no calendário (Alt+↓)"
+          aria-haspopup="dialog"
+          aria-expanded={calendario !== null}
+          // The focus stays where it is, so a press that closes the calendar does not first close it by leaving it.
+          onMouseDown={(evento) => evento.preventDefault()}
+          onClick={() => (calendario ? fecharCalendario() : abrirCalendario())}
+        >
+          <CalendarDays size={16} />
+        </button>
+        {calendario && (
+          <Calendario
+            selecionado={lerDataDigitada(texto).data || valor}
+            acima={calendario.acima}
+            aDireita={calendario.aDireita}
+            aoFechar={fecharCalendario}
+            aoEscolher={(data) => {
+              setConferido(false);
+              escrever(textoDaData(data));
+              fecharCalendario();
+            }}
+          />
+        )}
+      </div>
       {mostrarAviso && (
         <p id={idAviso} className="mt-1 text-xs text-red-600">
           {aviso}
