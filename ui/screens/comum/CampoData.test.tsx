@@ -5,10 +5,9 @@ import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { AVISO_DATA_ANO_CURTO, AVISO_DATA_ANO_FORA, AVISO_DATA_FORMATO } from '../../data/dataDigitada';
 import { hoje } from '../../data/formatos';
-import type { Avisar } from '../../data/interacao';
 import { CampoData } from './CampoData';
 import { Campo } from './Campo';
-import { ContextoAvisos } from './servicos';
+import { montarFormulario } from '../../testes/formularioRecusado';
 
 afterEach(cleanup);
 
@@ -221,25 +220,9 @@ describe('CampoData', () => {
     { caso: 'gives one notice with the date’s own sentence', obrigatorio: false, avisos: [['A data 31/02/2026 não existe.', 'erro']] },
     { caso: 'leaves the word to an empty required field before it', obrigatorio: true, avisos: [] },
   ])('a form refused for a date $caso', async ({ obrigatorio, avisos }) => {
-    const usuario = userEvent.setup();
-    const avisar = vi.fn<Avisar>();
-    const enviar = vi.fn();
-    render(
-      <ContextoAvisos.Provider value={{ avisar, confirmar: vi.fn(), tentar: vi.fn() }}>
-        <form
-          onSubmit={(evento) => {
-            evento.preventDefault();
-            enviar();
-          }}
-        >
-          <select aria-label="Cliente" required={obrigatorio} defaultValue="">
-            <option value="">—</option>
-            <option value="1">Ana</option>
-          </select>
-          <CampoData aria-label="Data" required valor="2026-03-15" aoMudar={() => {}} />
-          <button type="submit">Salvar</button>
-        </form>
-      </ContextoAvisos.Provider>,
+    const { avisar, enviar, usuario } = montarFormulario(
+      <CampoData aria-label="Data" required valor="2026-03-15" aoMudar={() => {}} />,
+      obrigatorio,
     );
     await usuario.click(screen.getByLabelText('Data'));
     await usuario.keyboard('31/02/2026');

@@ -2,7 +2,7 @@ import { useContext, useId, useLayoutEffect, useRef, useState, type InputHTMLAtt
 import { CalendarDays } from 'lucide-react';
 import { lerDataDigitada, passoNaData, textoDaData } from '../../data/dataDigitada';
 import { Calendario } from './Calendario';
-import { ligarRef, primeiroRecusado, useSelecaoNoClique } from './entradaDigitada';
+import { ligarRef, primeiroRecusado, useEntradaDigitada } from './entradaDigitada';
 import { ContextoAvisos } from './servicos';
 
 type PropsEntrada = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'defaultValue' | 'onChange' | 'type'>;
@@ -37,8 +37,7 @@ export function CampoData({ valor, aoMudar, className, onFocus, onBlur, onMouseU
   const caixa = useRef<HTMLDivElement>(null);
   const entrada = useRef<HTMLInputElement>(null);
   const idAviso = useId();
-  const focado = useRef(false);
-  const selecao = useSelecaoNoClique();
+  const digitada = useEntradaDigitada({ onFocus, onMouseUp });
   // The part an arrow moved, selected once React has written the new text.
   const parteMovida = useRef<[number, number] | null>(null);
   const { aviso } = lerDataDigitada(texto);
@@ -47,7 +46,7 @@ export function CampoData({ valor, aoMudar, className, onFocus, onBlur, onMouseU
   // Only a change of the date from outside rewrites the text; text that is no
   // date stays on leaving the field, so the form refuses it.
   useLayoutEffect(() => {
-    if (!focado.current) setTexto(textoDaData(valor));
+    if (!digitada.focado.current) setTexto(textoDaData(valor));
   }, [valor]);
 
   // A form holding text that is no date cannot be submitted, whichever button or key submits it.
@@ -99,17 +98,9 @@ export function CampoData({ valor, aoMudar, className, onFocus, onBlur, onMouseU
           aria-describedby={mostrarAviso ? idAviso : undefined}
           className={`campo pr-10 tabular-nums aria-invalid:border-red-400 aria-invalid:focus:ring-red-100 ${className ?? ''}`}
           value={texto}
-          onFocus={(evento) => {
-            focado.current = true;
-            selecao.aoFocar(evento.currentTarget);
-            onFocus?.(evento);
-          }}
-          onMouseUp={(evento) => {
-            selecao.aoSoltar(evento);
-            onMouseUp?.(evento);
-          }}
+          {...digitada.eventos}
           onChange={(evento) => {
-            selecao.esquecer();
+            digitada.editou();
             setConferido(false);
             escrever(evento.target.value);
           }}
@@ -125,14 +116,13 @@ export function CampoData({ valor, aoMudar, className, onFocus, onBlur, onMouseU
             const passo = passoNaData(texto, evento.currentTarget.selectionStart ?? 0, evento.key === 'ArrowUp' ? 1 : -1);
             if (!passo) return;
             evento.preventDefault();
-            selecao.esquecer();
+            digitada.editou();
             setConferido(false);
             parteMovida.current = [passo.inicio, passo.fim];
             escrever(passo.texto);
           }}
           onBlur={(evento) => {
-            focado.current = false;
-            selecao.esquecer();
+            digitada.saiu();
             setConferido(true);
             if (aviso === undefined) setTexto(textoDaData(valor));
             onBlur?.(evento);

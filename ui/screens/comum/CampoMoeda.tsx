@@ -1,6 +1,6 @@
 import { useContext, useId, useLayoutEffect, useRef, useState, type InputHTMLAttributes, type Ref } from 'react';
 import { AVISO_VALOR_INVALIDO, formatarNumero, lerNumero, valorEmReaisValido } from '../../data/formatos';
-import { ligarRef, primeiroRecusado, useSelecaoNoClique } from './entradaDigitada';
+import { ligarRef, primeiroRecusado, useEntradaDigitada } from './entradaDigitada';
 import { ContextoAvisos } from './servicos';
 
 type PropsEntrada = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'defaultValue' | 'onChange' | 'type'>;
@@ -33,15 +33,14 @@ export function CampoMoeda({
   const idAviso = useId();
   // While the user types, the text stays exactly as typed; the number is only
   // written back in its formatted form once the field is left.
-  const focado = useRef(false);
-  const selecao = useSelecaoNoClique();
+  const digitada = useEntradaDigitada({ onFocus, onMouseUp });
   const valido = valorEmReaisValido(texto);
 
   // Only a change of the number from outside rewrites the text; text the user
   // left invalid stays on leaving the field, so the form refuses it instead of
   // rounding it away.
   useLayoutEffect(() => {
-    if (!focado.current) setTexto(textoDe(valor));
+    if (!digitada.focado.current) setTexto(textoDe(valor));
   }, [valor]);
 
   // A form holding text that is not an amount cannot be submitted, whichever
@@ -63,24 +62,15 @@ export function CampoMoeda({
           aria-describedby={valido ? undefined : idAviso}
           className={`campo pl-9 text-right tabular-nums aria-invalid:border-red-400 aria-invalid:focus:ring-red-100 ${className ?? ''}`}
           value={texto}
-          onFocus={(evento) => {
-            focado.current = true;
-            selecao.aoFocar(evento.currentTarget);
-            onFocus?.(evento);
-          }}
-          onMouseUp={(evento) => {
-            selecao.aoSoltar(evento);
-            onMouseUp?.(evento);
-          }}
+          {...digitada.eventos}
           onChange={(evento) => {
             const digitado = evento.target.value;
-            selecao.esquecer();
+            digitada.editou();
             setTexto(digitado);
             aoMudar(lerNumero(digitado), valorEmReaisValido(digitado));
           }}
           onBlur={(evento) => {
-            focado.current = false;
-            selecao.esquecer();
+            digitada.saiu();
             if (valido) setTexto(textoDe(valor));
             onBlur?.(evento);
           }}

@@ -2,7 +2,7 @@
 // value of their own (money, dates): what the first click does, and who speaks
 // when the form refuses them.
 
-import { useRef, type MouseEvent, type Ref, type RefObject } from 'react';
+import { useRef, type FocusEvent, type InputHTMLAttributes, type MouseEvent, type Ref, type RefObject } from 'react';
 
 type Controle = HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement | HTMLButtonElement;
 
@@ -29,31 +29,44 @@ export function ligarRef<T>(interno: RefObject<T | null>, externo: Ref<T> | unde
 }
 
 /**
- * The text proposed when the field got the focus is meant to be replaced: the
- * first click on it, whether it brought the focus or came after an autofocus
- * or a Tab, selects it whole. WebKit collapses the selection when that button
- * comes up (the press fell inside the selection), so the release's default is
- * cancelled. Once edited or clicked, a click is for placing the caret.
+ * Focus and clicks of such a field. While it has the focus the text stays as
+ * typed (`focado`). The text proposed when it got the focus is meant to be
+ * replaced: the first click on it, whether it brought the focus or came after
+ * an autofocus or a Tab, selects it whole. WebKit collapses the selection when
+ * that button comes up (the press fell inside the selection), so the release's
+ * default is cancelled. Once edited or clicked, a click is for placing the caret.
  */
-export function useSelecaoNoClique() {
+export function useEntradaDigitada({ onFocus, onMouseUp }: Pick<InputHTMLAttributes<HTMLInputElement>, 'onFocus' | 'onMouseUp'>) {
+  const focado = useRef(false);
   const selecionar = useRef(false);
   return {
-    aoFocar(entrada: HTMLInputElement) {
-      selecionar.current = true;
-      entrada.select();
+    focado,
+    /** After an edit: the next click places the caret. */
+    editou() {
+      selecionar.current = false;
     },
-    aoSoltar(evento: MouseEvent<HTMLInputElement>) {
-      const { selectionStart: inicio, selectionEnd: fim, value } = evento.currentTarget;
-      // A drag of the user's own is left as dragged.
-      const inteiraOuNada = (inicio === 0 && fim === value.length) || inicio === fim;
-      if (selecionar.current && inteiraOuNada) {
-        evento.preventDefault();
+    saiu() {
+      focado.current = false;
+      selecionar.current = false;
+    },
+    eventos: {
+      onFocus(evento: FocusEvent<HTMLInputElement>) {
+        focado.current = true;
+        selecionar.current = true;
         evento.currentTarget.select();
-      }
-      selecionar.current = false;
-    },
-    esquecer() {
-      selecionar.current = false;
+        onFocus?.(evento);
+      },
+      onMouseUp(evento: MouseEvent<HTMLInputElement>) {
+        const { selectionStart: inicio, selectionEnd: fim, value } = evento.currentTarget;
+        // A drag of the user's own is left as dragged.
+        const inteiraOuNada = (inicio === 0 && fim === value.length) || inicio === fim;
+        if (selecionar.current && inteiraOuNada) {
+          evento.preventDefault();
+          evento.currentTarget.select();
+        }
+        selecionar.current = false;
+        onMouseUp?.(evento);
+      },
     },
   };
 }
