@@ -10,7 +10,7 @@ export const AVISO_DATA_FORMATO = 'Digite a data como dd/mm/aaaa, por exemplo 31
 export const AVISO_DATA_ANO_CURTO = 'Digite o ano com quatro dígitos, por exemplo 31/03/2026.';
 export const AVISO_DATA_ANO_FORA = `O ano deve estar entre ${ANO_MINIMO} e ${ANO_MAXIMO}.`;
 
-export function avisoDataInexistente(dia: number, mes: number, ano: number): string {
+function avisoDataInexistente(dia: number, mes: number, ano: number): string {
   return `A data ${formatarData(comporData(ano, mes, dia))} não existe.`;
 }
 
