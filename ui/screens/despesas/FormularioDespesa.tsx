@@ -5,6 +5,7 @@ import { hoje } from '../../data/formatos';
 import type { Item } from '../../data/tipos';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
@@ -93,13 +94,7 @@ export function FormularioDespesa({ rota }: PropsTela) {
             </datalist>
           </Campo>
           <Campo rotulo="Data *">
-            <input
-              type="date"
-              required
-              className="campo"
-              value={data}
-              onChange={(evento) => setData(evento.target.value)}
-            />
+            <CampoData required valor={data} aoMudar={setData} />
           </Campo>
         </div>
         <section className="space-y-2">

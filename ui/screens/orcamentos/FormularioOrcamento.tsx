@@ -7,6 +7,7 @@ import { abrirDocumento, salvarComo } from '../../documents/entrega';
 import { gerarOrcamentoPdf } from '../../documents/orcamentoPdf';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
@@ -130,13 +131,7 @@ export function FormularioOrcamento({ rota }: PropsTela) {
             <SeletorCliente valor={clienteId} aoMudar={setClienteId} />
           </Campo>
           <Campo rotulo="Data">
-            <input
-              type="date"
-              required
-              className="campo"
-              value={data}
-              onChange={(evento) => setData(evento.target.value)}
-            />
+            <CampoData required valor={data} aoMudar={setData} />
           </Campo>
           <Campo rotulo="Validade (dias)" dica={`Válido até ${formatarData(validade)}`}>
             <input

@@ -5,6 +5,7 @@ import { formatarMoeda, hoje } from '../../data/formatos';
 import type { FormaPagamento } from '../../data/tipos';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { CampoMoeda } from '../comum/CampoMoeda';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
@@ -122,13 +123,7 @@ export function FormularioVenda({ rota }: PropsTela) {
               <SeletorCliente valor={estado.clienteId} aoMudar={(clienteId) => mudar({ clienteId })} />
             </Campo>
             <Campo rotulo="Data da venda *">
-              <input
-                type="date"
-                required
-                className="campo"
-                value={estado.dataVenda}
-                onChange={(evento) => mudar({ dataVenda: evento.target.value })}
-              />
+              <CampoData required valor={estado.dataVenda} aoMudar={(dataVenda) => mudar({ dataVenda })} />
             </Campo>
           </div>
 
@@ -197,12 +192,10 @@ export function FormularioVenda({ rota }: PropsTela) {
                     />
                   </Campo>
                   <Campo rotulo="1º vencimento">
-                    <input
-                      type="date"
+                    <CampoData
                       required
-                      className="campo"
-                      value={estado.primeiroVencimento}
-                      onChange={(evento) => mudar({ primeiroVencimento: evento.target.value })}
+                      valor={estado.primeiroVencimento}
+                      aoMudar={(primeiroVencimento) => mudar({ primeiroVencimento })}
                     />
                   </Campo>
                 </div>

@@ -7,6 +7,7 @@ import { gerarRecibo } from '../../documents/recibo';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
 import { abrirLista } from '../../data/fontePaginada';
@@ -77,11 +78,11 @@ export function PaginaVendas({ rota }: PropsTela) {
       <div className="flex flex-col gap-4 px-8 py-6">
         <div className="flex flex-wrap items-end gap-3">
           <Busca valor={busca} aoMudar={setBusca} placeholder="Cliente, nº da venda ou item…" />
-          <Campo rotulo="De">
-            <input type="date" className="campo" value={de} onChange={(evento) => setDe(evento.target.value)} />
+          <Campo rotulo="De" className="w-40">
+            <CampoData valor={de} aoMudar={setDe} />
           </Campo>
-          <Campo rotulo="Até">
-            <input type="date" className="campo" value={ate} onChange={(evento) => setAte(evento.target.value)} />
+          <Campo rotulo="Até" className="w-40">
+            <CampoData valor={ate} aoMudar={setAte} />
           </Campo>
           <Campo rotulo="Situação">
             <select
