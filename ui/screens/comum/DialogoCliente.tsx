@@ -5,6 +5,7 @@ import { Campo } from './Campo';
 import { Modal } from './Modal';
 import { useInterface } from './servicos';
 import { camposDe, CLIENTE_VAZIO, salvarCliente, type CamposCliente } from '../../cadastros/clientes';
+import { ATALHOS, comAtalho } from './atalhos';
 
 interface Props {
   /** The client to edit; none for a new one. */
@@ -104,7 +105,13 @@ export function DialogoCliente({ cliente, aoFechar, aoSalvar }: Props) {
           <button type="button" className="btn-secundario" onClick={aoFechar}>
             Cancelar
           </button>
-          <button type="submit" className="btn-primario" disabled={salvando}>
+          <button
+            type="submit"
+            className="btn-primario"
+            disabled={salvando}
+            title={comAtalho('Salvar', 'salvar')}
+            aria-keyshortcuts={ATALHOS.salvar.aria}
+          >
             Salvar
           </button>
         </div>

@@ -14,6 +14,7 @@ import { EditorItens } from '../comum/EditorItens';
 import { diasDeValidade, salvarOrcamento, VALIDADE_INICIAL, validadeDoOrcamento } from '../../cadastros/orcamentos';
 import { SeletorCliente } from '../comum/SeletorCliente';
 import { sugestoesDescricao } from '../../sales/sugestoesDescricao';
+import { ATALHOS, comAtalho } from '../comum/atalhos';
 
 /** What happens after the quote is stored: back to the list, on to a new sale, or print first. */
 type Modo = 'lista' | 'venda' | 'imprimir';
@@ -118,7 +119,13 @@ export function FormularioOrcamento({ rota }: PropsTela) {
             >
               <Printer size={16} /> Salvar e imprimir
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <button
+              type="submit"
+              className="btn-primario"
+              disabled={salvando}
+              title={comAtalho('Salvar', 'salvar')}
+              aria-keyshortcuts={ATALHOS.salvar.aria}
+            >
               <Save size={16} /> Salvar
             </button>
           </>
