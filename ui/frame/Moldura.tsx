@@ -36,10 +36,12 @@ export function Moldura() {
   useEffect(() => {
     const tela = conteudo.current;
     if (!tela) return;
-    // A screen that placed the focus itself keeps it. Screens that read their
-    // record first draw their heading later, so the frame waits for it.
+    // A screen that placed the focus itself, or opened a dialog (some are drawn
+    // outside it), keeps it. Screens that read their record first draw their
+    // heading later, so the frame waits for it.
     const focar = () => {
-      if (tela.contains(document.activeElement)) return true;
+      const ativo = document.activeElement;
+      if (tela.contains(ativo) || ativo?.closest('[role=dialog]')) return true;
       const alvo = alvoDoFoco(tela);
       alvo?.focus({ preventScroll: true });
       return alvo !== null;

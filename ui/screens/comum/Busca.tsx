@@ -16,6 +16,7 @@ export function Busca({ valor, aoMudar, placeholder }: Props) {
         className="campo pl-9"
         value={valor}
         placeholder={placeholder}
+        aria-label="Buscar"
         title={comAtalho('Buscar', 'buscar')}
         aria-keyshortcuts={ATALHOS.buscar.aria}
         onChange={(evento) => aoMudar(evento.target.value)}

@@ -31,14 +31,15 @@ export function Modal({ titulo, aoFechar, largura = 672, fechamentoBloqueado = f
   }, []);
 
   useEffect(() => {
-    if (!painel.current?.contains(document.activeElement)) {
-      (focaveis(corpo.current)[0] ?? painel.current)?.focus();
+    const elemento = painel.current;
+    if (!elemento?.contains(document.activeElement)) {
+      (focaveis(corpo.current)[0] ?? elemento)?.focus();
     }
     return () => {
-      // The focus goes back only when it was left in this dialog: another dialog
-      // or a screen that took it on purpose keeps it.
+      // The focus goes back only when it was left in this dialog: the dialog
+      // that follows it or a screen that took it on purpose keeps it.
       const ativo = document.activeElement;
-      if (ativo && ativo !== document.body && painel.current?.contains(ativo) === false) return;
+      if (ativo && ativo !== document.body && !elemento?.contains(ativo)) return;
       const volta = abridor?.isConnected ? abridor : document.querySelector<HTMLElement>('main h1');
       volta?.focus();
     };
