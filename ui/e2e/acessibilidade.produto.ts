@@ -253,6 +253,20 @@ describe('the keyboard alone in the product engine', () => {
     if (CAPTURAS) await p.captura(join(CAPTURAS, 'clientes.png'));
   });
 
+  it('a row button reached with Tab is drawn at full strength, as under the pointer', async () => {
+    const { p, t } = await abrirNoPainel();
+    const { driver } = p;
+    await clicar(driver, 'Clientes', 'aside');
+    await esperarTexto(driver, 'Ana Souza', { dentro: 'main table' });
+    // The pointer away from the rows, so only the focus can light them.
+    await driver.actions().move({ origin: await esperarTexto(driver, 'Clientes', { dentro: 'main header' }) }).perform();
+    const opacidade = () =>
+      driver.executeScript<string>("return getComputedStyle(document.querySelector('main tbody .acoes-linha')).opacity");
+    expect(await opacidade()).toBe('0.8');
+    await t.tabularAte('Editar');
+    await driver.wait(async () => (await opacidade()) === '1', 5000, 'o botão focado continuou esmaecido');
+  });
+
   it('Alt+C opens the new client, Ctrl+Enter saves it, Ctrl+F goes to the search', async () => {
     const { p, t } = await abrirNoPainel();
     const { driver } = p;
