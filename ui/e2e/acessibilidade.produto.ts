@@ -2,20 +2,25 @@
 // dialog with data, and the counter's work done with the keyboard alone,
 // with the keys counted and the focus checked after each step.
 
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { abrirProduto, passarPrimeiroUso, type Produto } from './produto';
-import { botao, esperarSumir, esperarTexto } from './tela';
+import { botao, campo, esperarSumir, esperarTexto } from './tela';
 import { esperarFoco, lerFoco, Teclado } from './teclado';
 
 let produto: Produto | undefined;
 
+let pastaDados: string | undefined;
+
 afterEach(async () => {
   await produto?.fechar();
   produto = undefined;
+  if (pastaDados) await rm(pastaDados, { recursive: true, force: true });
+  pastaDados = undefined;
 });
 
 /** Where the screenshots are kept, for a person to look at. */
@@ -81,8 +86,10 @@ async function esperarListas(driver: WebDriver): Promise<void> {
 
 describe('axe-core in the product engine', () => {
   it('finds nothing serious or critical on any screen or dialog with data', async () => {
-    const p = (produto = await abrirProduto({ relogio: RELOGIO }));
-    const { driver } = p;
+    // A folder of the test's own: the program is opened on it again behind the password.
+    const dados = (pastaDados = await mkdtemp(join(tmpdir(), 'quintabel-acessibilidade-')));
+    let p = (produto = await abrirProduto({ relogio: RELOGIO, dados }));
+    let { driver } = p;
     const achados: string[] = [];
     const verificar = async (onde: string) => {
       await esperarListas(driver);
@@ -157,6 +164,24 @@ describe('axe-core in the product engine', () => {
     await tela('Parcelas', 'Parcelas', 'Ana Souza');
     await tela('Configurações', 'Configurações', 'Backup');
     if (CAPTURAS) await p.captura(join(CAPTURAS, 'configuracoes.png'));
+    for (const rotulo of ['Nova senha', 'Repita a senha']) {
+      const entrada = await campo(driver, rotulo);
+      await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', entrada);
+      await driver.actions().move({ origin: entrada }).click().sendKeys('segredo1').perform();
+    }
+    await clicar(driver, 'Definir senha');
+    await esperarTexto(driver, 'Anote seu código de recuperação', { dentro: DIALOGO });
+    await verificar('Configurações, diálogo do código de recuperação');
+    await clicar(driver, 'Já anotei', DIALOGO);
+
+    await p.fechar();
+    p = produto = await abrirProduto({ relogio: RELOGIO, dados });
+    driver = p.driver;
+    await esperarTexto(driver, 'Digite sua senha');
+    await verificar('senha');
+    await clicar(driver, 'Esqueci minha senha');
+    await esperarTexto(driver, 'Recuperar acesso');
+    await verificar('recuperação de acesso');
 
     expect(achados, achados.join('\n')).toEqual([]);
   });
