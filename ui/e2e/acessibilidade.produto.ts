@@ -162,6 +162,9 @@ describe('axe-core in the product engine', () => {
     await clicar(driver, 'Saídas');
     await verificar('Faturamento, saídas');
     await tela('Parcelas', 'Parcelas', 'Ana Souza');
+    await clicar(driver, /^Vencidas há 1–30 dias/);
+    await driver.wait(async () => (await botao(driver, /^Vencidas há 1–30 dias/)).getAttribute('aria-pressed').then((v) => v === 'true'), 5000);
+    await verificar('Parcelas, faixa escolhida');
     await tela('Configurações', 'Configurações', 'Backup');
     if (CAPTURAS) await p.captura(join(CAPTURAS, 'configuracoes.png'));
     for (const rotulo of ['Nova senha', 'Repita a senha']) {
