@@ -230,11 +230,14 @@ describe('the focus on a new screen and the shortcuts', () => {
     expect(focado()).toBe('Lista');
   });
 
-  it('a form screen takes the focus on its first field, past the buttons before it', async () => {
+  it.each([
+    ['a form screen: on its first field, past the buttons before it', 'v', 'Formulário', 'Primeiro campo'],
+    ['a screen that opens a dialog drawn outside it: where the dialog put it', 'c', 'Clientes', 'Nome'],
+  ])('%s', async (_, tecla, titulo, campo) => {
     montar();
-    teclar('v', { altKey: true });
-    await screen.findByRole('heading', { name: 'Formulário' });
-    expect(focado()).toBe('Primeiro campo');
+    teclar(tecla, { altKey: true });
+    await screen.findByRole('heading', { name: titulo });
+    expect(focado()).toBe(campo);
   });
 
   it('a screen that draws its heading after reading gets the focus when the heading comes', async () => {
@@ -252,13 +255,6 @@ describe('the focus on a new screen and the shortcuts', () => {
     await usuario.click(screen.getByRole('button', { name: 'abrir venda' }));
     await screen.findByRole('heading', { name: 'Venda lida' });
     expect(focado()).toBe('Venda lida');
-  });
-
-  it('a dialog the new screen opens keeps the focus it took', async () => {
-    montar();
-    teclar('c', { altKey: true });
-    await screen.findByRole('dialog', { name: 'Novo cliente' });
-    expect(focado()).toBe('Nome');
   });
 
   it.each([

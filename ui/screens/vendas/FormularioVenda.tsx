@@ -26,7 +26,7 @@ import { EditorItens } from '../comum/EditorItens';
 import { MEIOS_PAGAMENTO } from '../../sales/meiosPagamento';
 import { SeletorCliente } from '../comum/SeletorCliente';
 import { sugestoesDescricao } from '../../sales/sugestoesDescricao';
-import { ATALHOS, comAtalho } from '../comum/atalhos';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 const FORMAS: { forma: FormaPagamento; rotulo: string }[] = [
   { forma: 'avista', rotulo: 'À vista' },
@@ -110,15 +110,9 @@ export function FormularioVenda({ rota }: PropsTela) {
             >
               <ArrowLeft size={16} /> Voltar
             </button>
-            <button
-              type="submit"
-              className="btn-primario"
-              disabled={salvando}
-              title={comAtalho('Salvar', 'salvar')}
-              aria-keyshortcuts={ATALHOS.salvar.aria}
-            >
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar venda
-            </button>
+            </BotaoSalvar>
           </>
         }
       />
