@@ -52,7 +52,7 @@ export function CampoMoeda({
   return (
     <div>
       <div className="relative">
-        <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-slate-400">R$</span>
+        <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-slate-500">R$</span>
         <input
           {...resto}
           ref={ligarRef(entrada, ref)}

@@ -11,6 +11,7 @@ import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
 import { salvarDespesa, sugestoesFornecedor, sugestoesItensDespesa } from '../../cadastros/despesas';
 import { EditorItens } from '../comum/EditorItens';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 /** Records an expense, or edits the one of `rota.id`. */
 export function FormularioDespesa({ rota }: PropsTela) {
@@ -69,9 +70,9 @@ export function FormularioDespesa({ rota }: PropsTela) {
             <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'despesas' })}>
               <ArrowLeft size={16} /> Voltar
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar despesa
-            </button>
+            </BotaoSalvar>
           </>
         }
       />

@@ -16,6 +16,7 @@ import { Vazio } from '../comum/Vazio';
 import { BotaoLinha } from '../comum/BotaoLinha';
 import { excluirDespesa, listarDespesas, resumirDespesas } from '../../cadastros/despesas';
 import { useListaAtrasada } from '../comum/useListaAtrasada';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 /** Expenses newest first with their total; print, edit or delete one. */
 export function PaginaDespesas() {
@@ -87,7 +88,7 @@ export function PaginaDespesas() {
                     <th>Fornecedor</th>
                     <th>Observação</th>
                     <th className="text-right">Total</th>
-                    <th className="w-32" />
+                    <ColunaAcoes className="w-32" />
                   </tr>
                 </thead>
                 <tbody ref={janela.ref}>

@@ -15,6 +15,7 @@ import { EditorItens } from '../comum/EditorItens';
 import { diasDeValidade, salvarOrcamento, VALIDADE_INICIAL, validadeDoOrcamento } from '../../cadastros/orcamentos';
 import { SeletorCliente } from '../comum/SeletorCliente';
 import { sugestoesDescricao } from '../../sales/sugestoesDescricao';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 /** What happens after the quote is stored: back to the list, on to a new sale, or print first. */
 type Modo = 'lista' | 'venda' | 'imprimir';
@@ -119,9 +120,9 @@ export function FormularioOrcamento({ rota }: PropsTela) {
             >
               <Printer size={16} /> Salvar e imprimir
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar
-            </button>
+            </BotaoSalvar>
           </>
         }
       />

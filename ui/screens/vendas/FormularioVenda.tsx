@@ -27,6 +27,7 @@ import { EditorItens } from '../comum/EditorItens';
 import { MEIOS_PAGAMENTO } from '../../sales/meiosPagamento';
 import { SeletorCliente } from '../comum/SeletorCliente';
 import { sugestoesDescricao } from '../../sales/sugestoesDescricao';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 const FORMAS: { forma: FormaPagamento; rotulo: string }[] = [
   { forma: 'avista', rotulo: 'À vista' },
@@ -110,9 +111,9 @@ export function FormularioVenda({ rota }: PropsTela) {
             >
               <ArrowLeft size={16} /> Voltar
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar venda
-            </button>
+            </BotaoSalvar>
           </>
         }
       />
@@ -154,7 +155,7 @@ export function FormularioVenda({ rota }: PropsTela) {
                   type="button"
                   aria-pressed={estado.forma === forma}
                   className={`rounded px-3 py-1.5 text-sm font-medium transition-colors ${
-                    estado.forma === forma ? 'bg-white text-slate-900 shadow-xs' : 'text-slate-500 hover:text-slate-800'
+                    estado.forma === forma ? 'bg-white text-slate-900 shadow-xs' : 'text-slate-600 hover:text-slate-800'
                   }`}
                   onClick={() => mudar({ forma })}
                 >

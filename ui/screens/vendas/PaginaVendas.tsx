@@ -24,6 +24,8 @@ import {
 } from '../../sales/vendas';
 import { BotaoLinha } from '../comum/BotaoLinha';
 import { SeloVenda } from './SeloVenda';
+import { ATALHOS, comAtalho } from '../comum/atalhos';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 export function PaginaVendas({ rota }: PropsTela) {
   const { navegar } = useInterface();
@@ -69,7 +71,13 @@ export function PaginaVendas({ rota }: PropsTela) {
                 </button>
               </>
             )}
-            <button type="button" className="btn-primario" onClick={novaVenda}>
+            <button
+              type="button"
+              className="btn-primario"
+              title={comAtalho('Nova venda', 'novaVenda')}
+              aria-keyshortcuts={ATALHOS.novaVenda.aria}
+              onClick={novaVenda}
+            >
               <Plus size={16} /> Nova venda
             </button>
           </>
@@ -117,7 +125,7 @@ export function PaginaVendas({ rota }: PropsTela) {
                   <th className="text-right">Total</th>
                   <th className="text-right">Recebido</th>
                   <th>Situação</th>
-                  <th className="w-24" />
+                  <ColunaAcoes className="w-24" />
                 </tr>
               </thead>
               <tbody ref={janela.ref}>
