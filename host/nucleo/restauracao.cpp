@@ -251,6 +251,17 @@ void verificar_backup(const fs::path& origem) {
   if (!do_quintabel) throw Falha{PREFIXO_LEITURA + NAO_E_BACKUP};
 }
 
+std::optional<std::string> conferir_copia(const fs::path& copia, const std::string& danificada_como) {
+  try {
+    verificar_backup(copia);
+    return std::nullopt;
+  } catch (const Falha& f) {
+    if (const int falha = so::substituir_arquivo(copia, copia.parent_path() / danificada_como))
+      throw Falha{"Não foi possível separar o backup danificado: " + texto_erro_sistema(falha)};
+    return f.texto;
+  }
+}
+
 void preparar_restauracao(const fs::path& pasta, const fs::path& origem, const std::string& guardar_como) {
   verificar_backup(origem);
   if (!guardar_como.empty()) guardar_arquivos_atuais(pasta, guardar_como);

@@ -14,6 +14,12 @@ namespace quintabel {
 // backup: " + reason (system error text for a file that cannot be read).
 void verificar_backup(const std::filesystem::path& origem);
 
+// Checks a backup just written at `copia` as verificar_backup does. A damaged
+// copy is renamed to `danificada_como` in its folder, so that it is never taken
+// for a good one, and the answer is the reason; nothing when it is sound.
+// Throws Falha when the rename fails.
+std::optional<std::string> conferir_copia(const std::filesystem::path& copia, const std::string& danificada_como);
+
 // Checks `origem` and copies it to restaurar.db in `pasta` (temporary file +
 // rename). With `guardar_como`, the current database's files (quintabel.db and
 // its -wal, as they are, so that a damaged file reaches support unchanged) are

@@ -198,7 +198,7 @@ struct Roteador::Impl {
     }
     if (nome == "arquivo_log") return texto_de_caminho(arquivo_log(pastas));
     if (nome == "listar_backups") {
-      const fs::path pasta = args.texto("pasta");
+      const fs::path pasta = caminho_de_texto(args.texto("pasta"));
       // A relative folder would be read from wherever the program was started.
       if (!pasta.is_absolute()) args.invalido("pasta", "esperava o caminho completo de uma pasta");
       Json lista = Json::array();
@@ -208,6 +208,14 @@ struct Roteador::Impl {
                              {"tamanho", a.tamanho},
                              {"modificado", a.modificado}});
       return lista;
+    }
+    if (nome == "conferir_copia") {
+      const fs::path copia = caminho_de_texto(args.texto("caminho"));
+      if (!copia.is_absolute()) args.invalido("caminho", "esperava o caminho completo de um arquivo");
+      const auto danificada_como = args.texto("danificada_como");
+      if (!nome_de_copia_aceito(danificada_como))
+        args.invalido("danificada_como", "esperava um nome de arquivo terminado em .db, fora os do próprio Quintabel");
+      return texto_ou_nulo(conferir_copia(copia, danificada_como));
     }
     throw Falha{"comando desconhecido: " + nome};
   }

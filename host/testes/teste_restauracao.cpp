@@ -603,5 +603,37 @@ TEST(RestauracaoDeBancoDanificado, BackupEntraEODanificadoFicaGuardado) {
   }
 }
 
+// A backup just written is read back whole: a sound one stays where it is, a damaged one is
+// renamed as asked and the reason answered.
+TEST_F(RestauracaoPeloRoteador, CopiaDanificadaEhSeparadaComONomeDado) {
+  const auto conferir = [&](const fs::path& copia, const std::string& como) {
+    return pedir(roteador, Json{{"tipo", "comando"},
+                                {"nome", "conferir_copia"},
+                                {"args", {{"caminho", copia.string()}, {"danificada_como", como}}}});
+  };
+  const auto backups = pasta / "backups";
+  criar_banco(backups / "boa.db", {"Ana"});
+  const std::string boa = ler(backups / "boa.db");
+  EXPECT_EQ(valor_de(conferir(backups / "boa.db", "danificado_boa.db")), nullptr);
+  EXPECT_EQ(ler(backups / "boa.db"), boa);
+  EXPECT_FALSE(fs::exists(backups / "danificado_boa.db"));
+
+  criar_banco(backups / "ruim.db", {"Bia"});
+  std::string bytes = ler(backups / "ruim.db");
+  bytes.replace(4096, bytes.size() - 4096, std::string(bytes.size() - 4096, '\xa5'));
+  escrever(backups / "ruim.db", bytes);
+  const Json motivo = valor_de(conferir(backups / "ruim.db", "danificado_ruim.db"));
+  ASSERT_TRUE(motivo.is_string()) << motivo;
+  EXPECT_EQ(motivo.get<std::string>().rfind("Não foi possível ler o backup: ", 0), 0u) << motivo;
+  EXPECT_FALSE(fs::exists(backups / "ruim.db"));
+  EXPECT_EQ(ler(backups / "danificado_ruim.db"), bytes);
+
+  for (const auto& [copia, como] : std::vector<std::pair<fs::path, std::string>>{
+           {"relativo.db", "danificado.db"}, {backups / "boa.db", "../fora.db"}, {backups / "boa.db", "quintabel.db"}})
+    EXPECT_NE(falha_de(conferir(copia, como)).find("ausente ou inválido no comando conferir_copia"), std::string::npos)
+        << copia << " " << como;
+  EXPECT_EQ(ler(backups / "boa.db"), boa);
+}
+
 }  // namespace
 }  // namespace quintabel::teste

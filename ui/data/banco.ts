@@ -203,6 +203,12 @@ export const nativo = {
   pastaDocumentos: (sub: string) => invocar<string>('pasta_documentos', { sub }),
   limparBackups: (pasta: string, manter: number) =>
     invocar<null>('limpar_backups', { pasta, manter }).then(() => undefined),
+  /**
+   * Reads a backup just written back in full; a damaged one is renamed to `danificadaComo` in its
+   * folder. SQLite's reason when it is damaged, else null.
+   */
+  conferirCopia: (caminho: string, danificadaComo: string) =>
+    invocar<string | null>('conferir_copia', { caminho, danificada_como: danificadaComo }),
   liberarDestino: (destino: string) => invocar<null>('liberar_destino', { destino }).then(() => undefined),
   arquivoLog: () => invocar<string>('arquivo_log'),
   /**

@@ -127,7 +127,7 @@ function doisDigitos(n: number): string {
   return String(n).padStart(2, '0');
 }
 
-function comporData(ano: number, mes: number, dia: number): string {
+export function comporData(ano: number, mes: number, dia: number): string {
   return `${String(ano).padStart(4, '0')}-${doisDigitos(mes)}-${doisDigitos(dia)}`;
 }
 
@@ -168,7 +168,7 @@ function bissexto(ano: number): boolean {
   return (ano % 4 === 0 && ano % 100 !== 0) || ano % 400 === 0;
 }
 
-function diasNoMes(ano: number, mes: number): number {
+export function diasNoMes(ano: number, mes: number): number {
   if (mes === 2) return bissexto(ano) ? 29 : 28;
   return [4, 6, 9, 11].includes(mes) ? 30 : 31;
 }

@@ -29,7 +29,7 @@ describe('expenses in the product', () => {
       5000,
       'o fornecedor não recebeu o foco',
     );
-    expect(await valor(await campo(driver, 'Data *'))).toBe('2024-05-20');
+    expect(await valor(await campo(driver, 'Data *'))).toBe('20/05/2024');
     await fornecedor.sendKeys('  Papelaria Central  ');
 
     const descricao = await campo(driver, 'Descrição do novo item');

@@ -57,7 +57,7 @@ async function abrir(driver: WebDriver, pagina: string): Promise<void> {
 const CASOS = [
   {
     pagina: 'Vendas',
-    cabecalho: ['Nº', 'Data', 'Cliente', 'Pagamento', 'Total', 'Recebido', 'Situação'],
+    cabecalho: ['Nº', 'Data', 'Cliente', 'Pagamento', 'Total', 'Recebido', 'Situação', 'Ações'],
     ordem: 'SELECT CAST(id AS TEXT) AS chave FROM vendas ORDER BY data_venda DESC, id DESC',
     acao: 'Editar',
     voltar: true,
@@ -67,7 +67,7 @@ const CASOS = [
   },
   {
     pagina: 'Clientes',
-    cabecalho: ['Nome', 'Contato', 'Endereço', 'Vendas', 'Em aberto'],
+    cabecalho: ['Nome', 'Contato', 'Endereço', 'Vendas', 'Em aberto', 'Ações'],
     ordem: 'SELECT nome AS chave FROM clientes ORDER BY nome COLLATE NOCASE, id',
     acao: 'Editar',
     voltar: false,

@@ -14,11 +14,13 @@ export interface Navegador {
   fechar(): Promise<void>;
 }
 
-export async function abrirNavegador(servidor: ServidorDeTeste): Promise<Navegador> {
+/** `idioma`: the browser's interface language, as a Chromium or Edge left in another language has it. */
+export async function abrirNavegador(servidor: ServidorDeTeste, idioma?: string): Promise<Navegador> {
   const perfil = await mkdtemp(join(tmpdir(), 'quintabel-chromium-'));
   const contexto: BrowserContext = await chromium.launchPersistentContext(perfil, {
     executablePath: '/usr/bin/chromium',
     headless: true,
+    locale: idioma,
     viewport: { width: 1366, height: 820 },
     args: [
       '--no-sandbox',

@@ -99,6 +99,19 @@ export async function preencher(elemento: WebElement, texto: string): Promise<vo
   if (texto !== '') await elemento.sendKeys(texto);
 }
 
+/** Types over what a date field holds as a person does: a click into it, Ctrl+A, then the keys (Backspace to empty it). */
+export async function digitarData(elemento: WebElement, texto: string): Promise<void> {
+  await elemento
+    .getDriver()
+    .actions()
+    .click(elemento)
+    .keyDown(Key.CONTROL)
+    .sendKeys('a')
+    .keyUp(Key.CONTROL)
+    .sendKeys(texto === '' ? Key.BACK_SPACE : texto)
+    .perform();
+}
+
 /** What the control holds now (its value property, not the attribute). */
 export async function valor(elemento: WebElement): Promise<string> {
   return elemento.getDriver().executeScript<string>('return arguments[0].value', elemento);

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { abrirProduto, passarPrimeiroUso, type OpcoesProduto, type Produto } from './produto';
-import { botao, campo, esperarSumir, esperarTexto, preencher } from './tela';
+import { botao, campo, digitarData, esperarSumir, esperarTexto, preencher } from './tela';
 
 let produto: Produto | undefined;
 
@@ -37,18 +37,6 @@ async function escolher(select: WebElement, texto: string): Promise<void> {
   const opcao = By.xpath(`.//option[normalize-space()=${JSON.stringify(texto)}]`);
   await select.getDriver().wait(async () => (await select.findElements(opcao)).length > 0, 20000, `a lista não ofereceu ${texto}`);
   await select.findElement(opcao).click();
-}
-
-// Typing into a date input opens the engine's own date picker; a user picks the
-// day there. The test sets the day as the picker does, through the input event.
-async function definirData(driver: WebDriver, elemento: WebElement, data: string): Promise<void> {
-  await driver.executeScript(
-    `const [campo, valor] = arguments;
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(campo, valor);
-     campo.dispatchEvent(new Event('input', { bubbles: true }));`,
-    elemento,
-    data,
-  );
 }
 
 /** What a user reads in an element, line breaks between its blocks, runs of blanks made one. */
@@ -299,11 +287,14 @@ describe('the sales list', () => {
     await preencher(busca, '');
     await mostra(['120', '12', '7', '112']);
 
-    await definirData(driver, await campo(driver, 'De'), '2024-03-01');
-    await definirData(driver, await campo(driver, 'Até'), '2024-03-31');
+    // The list follows each whole date; no half-typed one narrows it on the way.
+    await digitarData(await campo(driver, 'De'), '01/03/2024');
+    await mostra(['120', '12', '7']);
+    await digitarData(await campo(driver, 'Até'), '31032024');
     await mostra(['12', '7']);
-    await definirData(driver, await campo(driver, 'De'), '');
-    await definirData(driver, await campo(driver, 'Até'), '');
+    await digitarData(await campo(driver, 'De'), '');
+    await mostra(['12', '7', '112']);
+    await digitarData(await campo(driver, 'Até'), '');
 
     const situacao = await campo(driver, 'Situação');
     for (const [filtro, esperados] of [

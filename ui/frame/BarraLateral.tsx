@@ -1,6 +1,7 @@
 import logo from '../assets/logo.svg';
 import { GRUPOS_NAVEGACAO, ITEM_CONFIGURACOES, itemAtivo, type ItemNavegacao } from './navegacao';
 import type { Pagina } from '../screens/comum/rota';
+import { LINHA_DE_ATALHOS } from '../screens/comum/atalhos';
 
 interface Props {
   nomeEmpresa: string;
@@ -31,7 +32,7 @@ export function BarraLateral({ nomeEmpresa, pagina, aoEscolher }: Props) {
         {GRUPOS_NAVEGACAO.map((grupo, indice) => (
           <div key={grupo.titulo ?? indice}>
             {grupo.titulo && (
-              <div className="mb-1.5 px-3 text-[11px] leading-4 font-semibold tracking-wider text-slate-500 uppercase">
+              <div className="mb-1.5 px-3 text-[11px] leading-4 font-semibold tracking-wider text-slate-400 uppercase">
                 {grupo.titulo}
               </div>
             )}
@@ -39,7 +40,10 @@ export function BarraLateral({ nomeEmpresa, pagina, aoEscolher }: Props) {
           </div>
         ))}
       </nav>
-      <div className="border-t border-white/10 p-3">{botao(ITEM_CONFIGURACOES)}</div>
+      <div className="border-t border-white/10 p-3">
+        <p className="px-3 pb-2 text-[11px] leading-4 text-slate-400">{LINHA_DE_ATALHOS}</p>
+        {botao(ITEM_CONFIGURACOES)}
+      </div>
     </aside>
   );
 }

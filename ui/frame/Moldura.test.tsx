@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
+import { useEffect, useState } from 'react';
+import { createPortal } from 'react-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { lerEmpresa, registrarLog } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
@@ -144,5 +146,150 @@ describe('navigation rules', () => {
     expect(mesma({ pagina: 'venda', id: 1 }, { pagina: 'venda', id: 2 })).toBe(false);
     expect(mesma({ pagina: 'despesa-form' }, { pagina: 'despesa-form', id: 2 })).toBe(false);
     expect(mesma({ pagina: 'orcamento-form', id: 5 }, { pagina: 'despesa-form', id: 5 })).toBe(false);
+    expect(mesma({ pagina: 'clientes' }, { pagina: 'clientes', novoCliente: true })).toBe(false);
+  });
+});
+
+describe('the focus on a new screen and the shortcuts', () => {
+  const enviados: string[] = [];
+
+  // Stand-ins for the screens: a form, a list with a search, a page that draws its heading only
+  // after reading its record, and a clients page that opens the new client's dialog when asked.
+  function Formulario() {
+    return (
+      <form
+        onSubmit={(evento) => {
+          evento.preventDefault();
+          enviados.push('formulário');
+        }}
+      >
+        <h1 tabIndex={-1}>Formulário</h1>
+        <button type="button">Voltar</button>
+        <input aria-label="Primeiro campo" />
+      </form>
+    );
+  }
+  function Lista() {
+    return (
+      <div>
+        <h1 tabIndex={-1}>Lista</h1>
+        <input aria-label="Buscar" aria-keyshortcuts="Control+F" defaultValue="antiga" />
+      </div>
+    );
+  }
+  function Tardia() {
+    const [lida, setLida] = useState(false);
+    useEffect(() => {
+      const espera = setTimeout(() => setLida(true), 20);
+      return () => clearTimeout(espera);
+    }, []);
+    return lida ? <h1 tabIndex={-1}>Venda lida</h1> : null;
+  }
+  function Clientes({ rota }: PropsTela) {
+    return (
+      <div>
+        <h1 tabIndex={-1}>Clientes</h1>
+        {/* Drawn at the end of the page, as the real client dialog is. */}
+        {rota.novoCliente &&
+          createPortal(
+            <div role="dialog" aria-label="Novo cliente">
+              <input aria-label="Nome" autoFocus />
+            </div>,
+            document.body,
+          )}
+      </div>
+    );
+  }
+
+  const originais = { ...ROTAS };
+  beforeEach(() => {
+    enviados.length = 0;
+    vi.mocked(lerEmpresa).mockResolvedValue({ ...EMPRESA_VAZIA, nome: 'Loja' });
+    Object.assign(ROTAS, { painel: Lista, vendas: Lista, 'venda-form': Formulario, venda: Tardia, clientes: Clientes });
+  });
+  afterEach(() => {
+    Object.assign(ROTAS, originais);
+  });
+
+  function montar() {
+    render(
+      <ProvedorInterface>
+        <Moldura />
+      </ProvedorInterface>,
+    );
+  }
+  const focado = () => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent;
+  const teclar = (key: string, modificadores: { ctrlKey?: boolean; altKey?: boolean } = {}) =>
+    fireEvent.keyDown(document.activeElement ?? document.body, { key, ...modificadores });
+
+  it('the first screen takes the focus on its heading; a list chosen in the sidebar too', async () => {
+    const usuario = userEvent.setup();
+    montar();
+    expect(focado()).toBe('Lista');
+    await usuario.click(screen.getByRole('button', { name: 'Vendas' }));
+    expect(focado()).toBe('Lista');
+  });
+
+  it.each([
+    ['a form screen: on its first field, past the buttons before it', 'v', 'Formulário', 'Primeiro campo'],
+    ['a screen that opens a dialog drawn outside it: where the dialog put it', 'c', 'Clientes', 'Nome'],
+  ])('%s', async (_, tecla, titulo, campo) => {
+    montar();
+    teclar(tecla, { altKey: true });
+    await screen.findByRole('heading', { name: titulo });
+    expect(focado()).toBe(campo);
+  });
+
+  it('a screen that draws its heading after reading gets the focus when the heading comes', async () => {
+    const usuario = userEvent.setup();
+    ROTAS.vendas = function ComLink() {
+      const { navegar } = useInterface();
+      return (
+        <button type="button" onClick={() => navegar({ pagina: 'venda', id: 1 })}>
+          abrir venda
+        </button>
+      );
+    };
+    montar();
+    await usuario.click(screen.getByRole('button', { name: 'Vendas' }));
+    await usuario.click(screen.getByRole('button', { name: 'abrir venda' }));
+    await screen.findByRole('heading', { name: 'Venda lida' });
+    expect(focado()).toBe('Venda lida');
+  });
+
+  it.each([
+    ['Ctrl+S', 's'],
+    ['Ctrl+Enter', 'Enter'],
+  ])('%s submits the form of the screen, also when the focus is out of it', async (_, tecla) => {
+    montar();
+    teclar('v', { altKey: true });
+    await screen.findByRole('heading', { name: 'Formulário' });
+    teclar(tecla, { ctrlKey: true });
+    screen.getByRole('button', { name: 'Painel' }).focus();
+    teclar(tecla, { ctrlKey: true });
+    expect(enviados).toEqual(['formulário', 'formulário']);
+  });
+
+  it('Ctrl+F goes to the list\'s search with its text selected, so typing replaces it', async () => {
+    const usuario = userEvent.setup();
+    montar();
+    teclar('f', { ctrlKey: true });
+    expect(focado()).toBe('Buscar');
+    await usuario.keyboard('nova');
+    expect((screen.getByRole('textbox', { name: 'Buscar' }) as HTMLInputElement).value).toBe('nova');
+  });
+
+  it('under an open dialog Alt+V leaves the screen as it is', async () => {
+    montar();
+    teclar('c', { altKey: true });
+    await screen.findByRole('dialog', { name: 'Novo cliente' });
+    teclar('v', { altKey: true });
+    expect(screen.queryByRole('heading', { name: 'Formulário' })).toBeNull();
+    expect(screen.getByRole('dialog', { name: 'Novo cliente' })).toBeTruthy();
+  });
+
+  it('the sidebar shows the shortcuts', () => {
+    montar();
+    expect(screen.getByText('Alt+V nova venda · Alt+C novo cliente · Ctrl+F buscar · Ctrl+S salvar')).toBeTruthy();
   });
 });

@@ -6,6 +6,8 @@ import { LimiteErro } from './LimiteErro';
 import type { Rota } from '../screens/comum/rota';
 import { identidadeTela, ROTAS } from './rotas';
 import { ContextoNavegacao, type Navegar } from '../screens/comum/servicos';
+import { ATALHOS, atalhoDaTecla } from '../screens/comum/atalhos';
+import { alvoDoFoco, formularioASalvar } from './foco';
 
 /** The application itself: sidebar and the one screen of the current route. */
 export function Moldura() {
@@ -31,7 +33,54 @@ export function Moldura() {
     };
   }, [estado.vez]);
 
+  useEffect(() => {
+    const tela = conteudo.current;
+    if (!tela) return;
+    // A screen that placed the focus itself, or opened a dialog (some are drawn
+    // outside it), keeps it. Screens that read their record first draw their
+    // heading later, so the frame waits for it.
+    const focar = () => {
+      const ativo = document.activeElement;
+      if (tela.contains(ativo) || ativo?.closest('[role=dialog]')) return true;
+      const alvo = alvoDoFoco(tela);
+      alvo?.focus({ preventScroll: true });
+      return alvo !== null;
+    };
+    if (focar()) return;
+    const observador = new MutationObserver(() => {
+      if (focar()) observador.disconnect();
+    });
+    observador.observe(tela, { childList: true, subtree: true });
+    return () => observador.disconnect();
+  }, [estado.vez]);
+
   const navegar = useCallback<Navegar>((rota) => setEstado((atual) => ({ rota, vez: atual.vez + 1 })), []);
+
+  useEffect(() => {
+    const aoTeclar = (evento: KeyboardEvent) => {
+      const atalho = atalhoDaTecla(evento);
+      if (atalho === undefined) return;
+      if (atalho === 'salvar') {
+        const formulario = formularioASalvar(conteudo.current);
+        if (!formulario) return;
+        evento.preventDefault();
+        formulario.requestSubmit();
+        return;
+      }
+      // An open dialog is finished or closed before the screen behind it changes.
+      if (document.querySelector('[role=dialog]')) return;
+      evento.preventDefault();
+      if (atalho === 'novaVenda') navegar({ pagina: 'venda-form' });
+      else if (atalho === 'novoCliente') navegar({ pagina: 'clientes', novoCliente: true });
+      else {
+        const busca = conteudo.current?.querySelector<HTMLInputElement>(`[aria-keyshortcuts="${ATALHOS.buscar.aria}"]`);
+        busca?.focus();
+        busca?.select();
+      }
+    };
+    window.addEventListener('keydown', aoTeclar);
+    return () => window.removeEventListener('keydown', aoTeclar);
+  }, [navegar]);
 
   const { rota } = estado;
   const Tela = ROTAS[rota.pagina];

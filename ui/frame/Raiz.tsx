@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { PainelMarca } from '../screens/configuracoes/PainelMarca';
 import { TelaPrimeiroUso } from '../screens/configuracoes/TelaPrimeiroUso';
 import { TelaSenha } from '../screens/configuracoes/TelaSenha';
@@ -6,9 +6,12 @@ import { TelaBancoDanificado } from '../screens/configuracoes/TelaBancoDanificad
 import { mostrarAvisoDeInicio } from './avisoDeInicio';
 import { avaliarFase, type Fase } from './fase';
 import { textoDoErro } from '../data/textoDoErro';
+import { verificarIntegridade } from '../data/integridade';
 import { Moldura } from './Moldura';
 import { ProvedorInterface } from './ProvedorInterface';
 import { useInterface } from '../screens/comum/servicos';
+
+const ESPERA_VERIFICACAO = 1500;
 
 export function Raiz() {
   return (
@@ -35,6 +38,22 @@ function Fases() {
       throw erro;
     });
   }, []);
+
+  // Reading the whole file takes most of a second on a large shop: it starts once the first
+  // screen has had its reads, once per start, and a damaged page found leads to the backups as
+  // a damaged start does.
+  const aberto = fase.fase !== 'carregando' && fase.fase !== 'danificado';
+  const verificado = useRef(false);
+  useEffect(() => {
+    if (!aberto || verificado.current) return;
+    const espera = setTimeout(() => {
+      verificado.current = true;
+      void verificarIntegridade().then((motivo) => {
+        if (motivo !== undefined) setFase({ fase: 'danificado', motivo });
+      });
+    }, ESPERA_VERIFICACAO);
+    return () => clearTimeout(espera);
+  }, [aberto]);
 
   useEffect(() => decidir(false), [decidir]);
 

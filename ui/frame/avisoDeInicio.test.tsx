@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import { consulta, executar, nativo } from '../data/banco';
 import { esperarLinha, linhasAte } from '../testes/log';
-import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
+import { iniciarServidor, textoDoSistema, type ServidorDeTeste } from '../testes/servidor';
 import { Raiz } from './Raiz';
 
 let servidor: ServidorDeTeste;
@@ -24,8 +24,8 @@ afterEach(cleanup);
 
 const NAO_CONCLUIDA =
   'A restauração do backup não foi concluída: não foi possível gravar a cópia de segurança dos dados atuais ' +
-  '(Is a directory (os error 21)); os dados atuais continuam em uso e a restauração será tentada de novo na ' +
-  'próxima vez que o Quintabel for aberto.';
+  `(${textoDoSistema({ linux: 'Is a directory (os error 21)', windows: 'Access denied (os error 5)' })}); ` +
+  'os dados atuais continuam em uso e a restauração será tentada de novo na próxima vez que o Quintabel for aberto.';
 
 it('a restore the host could not complete is shown once as an error notice, and the current data stay', async () => {
   await executar('INSERT INTO clientes (nome) VALUES ($1)', ['Antes do backup']);

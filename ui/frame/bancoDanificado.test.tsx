@@ -127,6 +127,21 @@ describe('a damaged data file at start', () => {
     );
   });
 
+  it('a damaged page the start does not read is found by reading the whole file, and leads to the backups', async () => {
+    const dados = await temporaria('quintabel-dados-');
+    const documentos = await temporaria('quintabel-documentos-');
+    await loja(dados, documentos, async () => undefined);
+    const arquivo = join(dados, 'quintabel.db');
+    danificar(arquivo, [paginaRaiz(arquivo, 'clientes')]);
+
+    await servidor(dados, documentos);
+    render(<Raiz />);
+    await screen.findByRole('heading', { name: 'O arquivo de dados está danificado' }, { timeout: 5000 });
+    expect(screen.queryByRole('heading', { name: 'Digite sua senha' })).toBeNull();
+    expect(screen.getByText(/^Detalhe técnico: .+/).textContent).not.toBe('Detalhe técnico: ');
+    await screen.findByText(join(documentos, 'Quintabel', 'Backups'));
+  });
+
   it('a file no longer readable at all looks in the default folder, says it is empty and restores a file chosen elsewhere', async () => {
     const dados = await temporaria('quintabel-dados-');
     const documentos = await temporaria('quintabel-documentos-');

@@ -32,6 +32,8 @@ export function identidadeTela(rota: Rota): string {
   switch (rota.pagina) {
     case 'venda-form':
       return `${rota.pagina}:${rota.id ?? ''}:${rota.orcamentoId ?? ''}`;
+    case 'clientes':
+      return rota.novoCliente ? 'clientes:novo' : rota.pagina;
     case 'venda':
     case 'orcamento-form':
     case 'despesa-form':

@@ -1,9 +1,5 @@
-import { createEmv } from 'pix-utils/dist/module/emvHandler';
-import { PixElementType } from 'pix-utils/dist/module/types/pixElements';
+import { createStaticPix, hasError } from 'pix-utils';
 import { arredondar, soDigitos } from '../data/formatos';
-
-// The generator is taken from the library's own module rather than its entry point: the entry
-// point carries the HTTP client that only dynamic codes need, and a static code never goes online.
 
 export type TipoChavePix = 'cpf_cnpj' | 'telefone' | 'email' | 'aleatoria';
 
@@ -131,15 +127,11 @@ export function codigoPix(config: ConfigPix, valor: number): string | null {
   if (!(quantia > 0) || !pixLigado(config)) return null;
   const chave = chaveNormalizada(config.tipo, config.chave);
   if (chave === null) return null;
-  return createEmv({
-    type: PixElementType.STATIC,
-    merchantCategoryCode: '0000',
-    transactionCurrency: '986',
-    countryCode: 'BR',
+  const pix = createStaticPix({
     merchantName: semAcentos(config.nome),
     merchantCity: semAcentos(config.cidade),
     pixKey: chave,
     transactionAmount: quantia,
-    txid: '***',
   });
+  return hasError(pix) ? null : pix.toBRCode();
 }

@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { closeSync, existsSync, openSync, statSync, writeSync } from 'node:fs';
 import { mkdir, mkdtemp, readdir, readFile, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,6 +14,7 @@ import {
   escolherPastaBackup,
   fazerBackupAutomatico,
   fazerBackupManual,
+  nomeDaCopiaDanificada,
   pedirRestauracao,
 } from './backup';
 
@@ -165,6 +166,33 @@ describe('fazerBackupAutomatico', () => {
     expect(await fazerBackupAutomatico()).toBe(ocupado);
     expect((await lerConfig()).backup_ultimo).toBe('2024-04-10');
     expect((await readdir(pasta)).sort()).toEqual([...bons, '2024-04-10'].map(automatico).sort());
+  });
+
+  it('keeps a copy that does not read back whole under a name that says so, and prunes none of the eight kept', async () => {
+    const bons = ['2024-02-14', '2024-02-21', '2024-02-28', '2024-03-06', '2024-03-13', '2024-03-20', '2024-03-27', '2024-04-03'];
+    for (const dia of bons) await writeFile(join(pasta, automatico(dia)), 'x');
+    for (let i = 0; i < 200; i++) await executar('INSERT INTO clientes (nome, rua) VALUES ($1, $2)', [`Cliente ${i}`, 'Rua '.repeat(40)]);
+    // The disk spoils the copy as it is written: every page after the header overwritten.
+    const pedirAoServidor = globalThis.fetch;
+    vi.spyOn(globalThis, 'fetch').mockImplementation(async (...pedido) => {
+      const resposta = await pedirAoServidor(...pedido);
+      if (String(pedido[1]?.body).includes('VACUUM INTO')) {
+        const copia = join(pasta, automatico('2024-04-10'));
+        const tamanho = statSync(copia).size;
+        const descritor = openSync(copia, 'r+');
+        writeSync(descritor, Buffer.alloc(tamanho - 4096, 0xa5), 0, tamanho - 4096, 4096);
+        closeSync(descritor);
+      }
+      return resposta;
+    });
+    hojeE('2024-04-10');
+    try {
+      await fazerBackupAutomatico();
+    } finally {
+      vi.mocked(globalThis.fetch).mockRestore();
+    }
+    expect((await readdir(pasta)).sort()).toEqual([...bons.map(automatico), nomeDaCopiaDanificada('2024-04-10')].sort());
+    await esperarLinha(servidor, /^backup automático danificado, guardado como danificado_quintabel_auto_2024-04-10\.db: Não foi possível ler o backup: /);
   });
 });
 

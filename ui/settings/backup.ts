@@ -1,4 +1,4 @@
-import { executar, lerConfig, nativo, salvarConfig, transacao } from '../data/banco';
+import { executar, lerConfig, nativo, registrarLog, salvarConfig, transacao } from '../data/banco';
 import { textoDoErro } from '../data/textoDoErro';
 import { juntarCaminho } from '../data/caminho';
 import { hoje, somarDias } from '../data/formatos';
@@ -43,11 +43,20 @@ export async function caminhoBackupPadrao(): Promise<string> {
 }
 
 /**
+ * The name a damaged automatic copy is kept under: not one of the automatic
+ * names, so it is never counted among the ones kept nor pruned.
+ */
+export function nomeDaCopiaDanificada(dia: string): string {
+  return `danificado_quintabel_auto_${dia}.db`;
+}
+
+/**
  * The weekly automatic backup. Resolves to the path of the copy it made or
  * tried to make, or to nothing when none was due. A failed copy is silent and
- * still counts as this week's run, so a bad folder is not retried at every start;
- * it prunes nothing, so a week without a good copy never pushes out the oldest
- * of the good ones kept.
+ * still counts as this week's run, so a bad folder is not retried at every start.
+ * Each copy is read back in full before the old ones are pruned: a copy that
+ * failed or came out damaged prunes nothing, so a week without a good copy never
+ * pushes out the oldest of the good ones kept.
  */
 export async function fazerBackupAutomatico(): Promise<string | undefined> {
   const config = await lerConfig();
@@ -60,7 +69,13 @@ export async function fazerBackupAutomatico(): Promise<string | undefined> {
     () => false,
   );
   await salvarConfig('backup_ultimo', dia);
-  if (copiado) await nativo.limparBackups(pasta, BACKUPS_MANTIDOS);
+  if (!copiado) return caminho;
+  const dano = await nativo.conferirCopia(caminho, nomeDaCopiaDanificada(dia));
+  if (dano !== null) {
+    registrarLog(`backup automático danificado, guardado como ${nomeDaCopiaDanificada(dia)}: ${dano}`);
+    return caminho;
+  }
+  await nativo.limparBackups(pasta, BACKUPS_MANTIDOS);
   return caminho;
 }
 

@@ -14,6 +14,14 @@ import { usarServidor } from '../data/ponte';
 
 export const BINARIO = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/quintabel-servidor');
 
+/** The tests run against the Windows program under Wine (scripts/testar-interface-windows). */
+export const CONTRA_O_WINDOWS = process.env.QUINTABEL_SERVIDOR_WINDOWS === '1';
+
+/** The system's own words for a failure, as the program under test gets them. */
+export function textoDoSistema(textos: { linux: string; windows: string }): string {
+  return CONTRA_O_WINDOWS ? textos.windows : textos.linux;
+}
+
 export interface OpcoesServidor {
   dados?: string;
   documentos?: string;

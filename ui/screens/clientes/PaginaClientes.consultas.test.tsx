@@ -51,7 +51,7 @@ beforeEach(() => {
   );
   render(
     <ProvedorInterface>
-      <PaginaClientes />
+      <PaginaClientes rota={{ pagina: 'clientes' }} />
     </ProvedorInterface>,
   );
 });

@@ -37,7 +37,7 @@ function abrir() {
   render(
     <ProvedorInterface>
       <ContextoNavegacao.Provider value={navegar}>
-        <PaginaClientes />
+        <PaginaClientes rota={{ pagina: 'clientes' }} />
       </ContextoNavegacao.Provider>
     </ProvedorInterface>,
   );

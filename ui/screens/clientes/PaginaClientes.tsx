@@ -3,6 +3,8 @@ import { Pencil, Plus, ShoppingCart, Trash2, Users, Wallet } from 'lucide-react'
 import { enderecoEmLinha, formatarMoeda, hoje } from '../../data/formatos';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
+import { ATALHOS, comAtalho } from '../comum/atalhos';
+import type { PropsTela } from '../comum/rota';
 import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import { useInterface } from '../comum/servicos';
 import { Vazio } from '../comum/Vazio';
@@ -21,13 +23,14 @@ import {
   type LinhaCliente,
 } from '../../cadastros/clientes';
 import { DialogoCliente } from '../comum/DialogoCliente';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 /** The client register: who they are, what each owes, and the way to their sales and payments. */
-export function PaginaClientes() {
+export function PaginaClientes({ rota }: PropsTela) {
   const { navegar, confirmar, tentar, avisar } = useInterface();
   const [busca, setBusca] = useState('');
   const [soEmAberto, setSoEmAberto] = useState(false);
-  const [editando, setEditando] = useState<LinhaCliente | 'novo'>();
+  const [editando, setEditando] = useState<LinhaCliente | 'novo' | undefined>(rota.novoCliente ? 'novo' : undefined);
   const [recebendo, setRecebendo] = useState<LinhaCliente>();
   const { lista, recarregar } = useListaAtrasada(() => {
     const dia = hoje();
@@ -67,7 +70,13 @@ export function PaginaClientes() {
         titulo="Clientes"
         subtitulo={resumo && `${resumo.quantidade} cadastrado(s) · ${formatarMoeda(resumo.devido)} a receber`}
         acoes={
-          <button type="button" className="btn-primario" onClick={() => setEditando('novo')}>
+          <button
+            type="button"
+            className="btn-primario"
+            title={comAtalho('Novo cliente', 'novoCliente')}
+            aria-keyshortcuts={ATALHOS.novoCliente.aria}
+            onClick={() => setEditando('novo')}
+          >
             <Plus size={16} /> Novo cliente
           </button>
         }
@@ -106,7 +115,7 @@ export function PaginaClientes() {
                     <th>Endereço</th>
                     <th className="text-center">Vendas</th>
                     <th className="text-right">Em aberto</th>
-                    <th className="w-48" />
+                    <ColunaAcoes className="w-48" />
                   </tr>
                 </thead>
                 <tbody ref={janela.ref}>

@@ -1,4 +1,5 @@
 import { Search } from 'lucide-react';
+import { ATALHOS, comAtalho } from './atalhos';
 
 interface Props {
   valor: string;
@@ -15,6 +16,9 @@ export function Busca({ valor, aoMudar, placeholder }: Props) {
         className="campo pl-9"
         value={valor}
         placeholder={placeholder}
+        aria-label="Buscar"
+        title={comAtalho('Buscar', 'buscar')}
+        aria-keyshortcuts={ATALHOS.buscar.aria}
         onChange={(evento) => aoMudar(evento.target.value)}
       />
     </div>

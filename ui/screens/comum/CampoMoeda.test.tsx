@@ -4,9 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { AVISO_VALOR_INVALIDO } from '../../data/formatos';
-import type { Avisar } from '../../data/interacao';
 import { CampoMoeda } from './CampoMoeda';
-import { ContextoAvisos } from './servicos';
+import { montarFormulario } from '../../testes/formularioRecusado';
 
 afterEach(cleanup);
 
@@ -132,26 +131,12 @@ describe('CampoMoeda', () => {
     { caso: 'gives one notice, however many fields hold no amount', obrigatorio: false, avisos: [[AVISO_VALOR_INVALIDO, 'erro']] },
     { caso: 'leaves the word to an empty required field before them', obrigatorio: true, avisos: [] },
   ])('a form refused for its amounts $caso', async ({ obrigatorio, avisos }) => {
-    const usuario = userEvent.setup();
-    const avisar = vi.fn<Avisar>();
-    const enviar = vi.fn();
-    render(
-      <ContextoAvisos.Provider value={{ avisar, confirmar: vi.fn(), tentar: vi.fn() }}>
-        <form
-          onSubmit={(evento) => {
-            evento.preventDefault();
-            enviar();
-          }}
-        >
-          <select aria-label="Cliente" required={obrigatorio} defaultValue="">
-            <option value="">—</option>
-            <option value="1">Ana</option>
-          </select>
-          <CampoMoeda aria-label="Primeiro" valor={1} aoMudar={() => {}} />
-          <CampoMoeda aria-label="Segundo" valor={2} aoMudar={() => {}} />
-          <button type="submit">Salvar</button>
-        </form>
-      </ContextoAvisos.Provider>,
+    const { avisar, enviar, usuario } = montarFormulario(
+      <>
+        <CampoMoeda aria-label="Primeiro" valor={1} aoMudar={() => {}} />
+        <CampoMoeda aria-label="Segundo" valor={2} aoMudar={() => {}} />
+      </>,
+      obrigatorio,
     );
     for (const rotulo of ['Primeiro', 'Segundo']) {
       await usuario.click(screen.getByLabelText(rotulo));

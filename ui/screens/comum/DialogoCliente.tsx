@@ -5,6 +5,7 @@ import { Campo } from './Campo';
 import { Modal } from './Modal';
 import { useInterface } from './servicos';
 import { camposDe, CLIENTE_VAZIO, salvarCliente, type CamposCliente } from '../../cadastros/clientes';
+import { BotaoSalvar } from './BotaoSalvar';
 
 interface Props {
   /** The client to edit; none for a new one. */
@@ -104,9 +105,9 @@ export function DialogoCliente({ cliente, aoFechar, aoSalvar }: Props) {
           <button type="button" className="btn-secundario" onClick={aoFechar}>
             Cancelar
           </button>
-          <button type="submit" className="btn-primario" disabled={salvando}>
+          <BotaoSalvar salvando={salvando}>
             Salvar
-          </button>
+          </BotaoSalvar>
         </div>
       </form>
     </Modal>,

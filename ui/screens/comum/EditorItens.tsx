@@ -3,6 +3,7 @@ import { Plus, Trash2 } from 'lucide-react';
 import { arredondar, formatarMoeda, formatarQuantidade, lerNumero } from '../../data/formatos';
 import type { Item } from '../../data/tipos';
 import { CampoMoeda } from './CampoMoeda';
+import { ColunaAcoes } from './ColunaAcoes';
 
 interface Props {
   /** Rows read back from the database keep their extra fields (id, owner) untouched. */
@@ -98,7 +99,7 @@ export function EditorItens({ itens, aoMudar, sugestoes = [] }: Props) {
             <th>Descrição</th>
             <th className="w-44 text-right">Valor unitário</th>
             <th className="w-36 text-right">Subtotal</th>
-            <th className="w-12" />
+            <ColunaAcoes className="w-12" />
           </tr>
         </thead>
         <tbody>
@@ -180,7 +181,7 @@ export function EditorItens({ itens, aoMudar, sugestoes = [] }: Props) {
                 onKeyDown={aoTeclarNaEntrada}
               />
             </td>
-            <td className="py-2 text-right text-slate-400 tabular-nums">
+            <td className="py-2 text-right text-slate-500 tabular-nums">
               {formatarMoeda(arredondar(lerNumero(quantidade) * valor))}
             </td>
             <td className="py-2 text-right">

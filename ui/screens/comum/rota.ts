@@ -21,6 +21,8 @@ export interface Rota {
   clienteId?: number;
   /** Starts a new sale from this quote. */
   orcamentoId?: number;
+  /** Opens the clients page with the new client's dialog. */
+  novoCliente?: boolean;
 }
 
 /** What the frame hands every screen. */

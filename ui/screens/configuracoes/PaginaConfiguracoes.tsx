@@ -31,7 +31,7 @@ export function PaginaConfiguracoes() {
         <SecaoSenha senhaHash={config.senha_hash ?? ''} reler={reler} />
         <SecaoBackup pasta={config.backup_pasta ?? ''} ultimo={config.backup_ultimo ?? ''} reler={reler} />
         <SecaoDiagnostico />
-        <p className="text-center text-xs text-slate-400">Quintabel versão {versao}</p>
+        <p className="text-center text-xs text-slate-500">Quintabel versão {versao}</p>
       </div>
     </>
   );

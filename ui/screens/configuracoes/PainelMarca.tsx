@@ -10,7 +10,7 @@ interface Props {
 /** The frame of the screens shown before the application opens. */
 export function PainelMarca({ largura = 672, children }: Props) {
   return (
-    <div className="flex min-h-full items-center justify-center bg-linear-to-br from-slate-50 to-marca-50 p-8">
+    <main className="flex min-h-full items-center justify-center bg-linear-to-br from-slate-50 to-marca-50 p-8">
       <div className="w-full" style={{ maxWidth: largura }}>
         <div className="mb-6 flex items-center gap-3">
           <img src={logo} alt="" className="size-10" />
@@ -21,6 +21,6 @@ export function PainelMarca({ largura = 672, children }: Props) {
         </div>
         <div className="cartao p-7 shadow-sm">{children}</div>
       </div>
-    </div>
+    </main>
   );
 }

@@ -4,7 +4,8 @@ import { basename } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { consulta, executar, lerDespesa, lerItens } from '../../data/banco';
-import { AVISO_VALOR_INVALIDO, hoje } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, formatarData, hoje } from '../../data/formatos';
+import { digitarData } from '../../testes/digitarData';
 import type { Item } from '../../data/tipos';
 import { montarTela } from '../../testes/montarTela';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
@@ -63,10 +64,10 @@ describe('PaginaDespesas', () => {
       [String(papelaria), '10/05/2024', 'Papelaria Central', 'Pago no Pix', 'R$ 5,00'],
     ]);
 
-    fireEvent.change(screen.getByLabelText('De'), { target: { value: '2024-05-12' } });
-    fireEvent.change(screen.getByLabelText('Até'), { target: { value: '2024-05-12' } });
+    await digitarData(usuario, screen.getByLabelText('De'), '12/05/2024');
+    await digitarData(usuario, screen.getByLabelText('Até'), '12052024');
     await waitFor(() => expect(linhas().map((l) => l[2])).toEqual(['Posto']));
-    fireEvent.change(screen.getByLabelText('Até'), { target: { value: '' } });
+    await digitarData(usuario, screen.getByLabelText('Até'), '');
     await waitFor(() => expect(linhas().map((l) => l[2])).toEqual(['Gráfica', 'Posto']));
 
     await usuario.click(within(screen.getAllByRole('row')[2]).getByRole('button', { name: 'Excluir' }));
@@ -120,13 +121,13 @@ describe('FormularioDespesa', () => {
     const { usuario, navegar } = abrir();
     expect(screen.getByRole('heading', { name: 'Nova despesa' })).toBeTruthy();
     expect(document.activeElement).toBe(fornecedor());
-    expect((screen.getByLabelText('Data *') as HTMLInputElement).value).toBe(hoje());
+    expect((screen.getByLabelText('Data *') as HTMLInputElement).value).toBe(formatarData(hoje()));
     await waitFor(() => expect(opcoes(fornecedor())).toEqual(['Atacadão', 'Mercado São Jorge']));
     const entrada = screen.getByLabelText('Descrição do novo item') as HTMLInputElement;
     await waitFor(() => expect(opcoes(entrada)).toEqual(['Café', 'Açúcar']));
 
     await usuario.type(fornecedor(), '  Papelaria Central  ');
-    fireEvent.change(screen.getByLabelText('Data *'), { target: { value: '2024-05-20' } });
+    await digitarData(usuario, screen.getByLabelText('Data *'), '20/05/2024');
     for (const [descricao, valor] of [['Papel A4', '24,90'], ['Caneta', '2,50'], ['Grampos', '7']]) {
       await usuario.type(entrada, descricao);
       await usuario.type(screen.getByLabelText('Valor unitário do novo item'), `${valor}{Enter}`);
@@ -183,7 +184,7 @@ describe('FormularioDespesa', () => {
     await usuario.click(screen.getByRole('button', { name: 'Salvar despesa' }));
     expect(fornecedor().validity.valueMissing).toBe(true);
     await usuario.type(fornecedor(), 'Mercado');
-    fireEvent.change(screen.getByLabelText('Data *'), { target: { value: '' } });
+    await digitarData(usuario, screen.getByLabelText('Data *'), '');
     await usuario.click(screen.getByRole('button', { name: 'Salvar despesa' }));
     expect((screen.getByLabelText('Data *') as HTMLInputElement).validity.valueMissing).toBe(true);
     expect(screen.queryByRole('alert')).toBeNull();
@@ -210,7 +211,7 @@ describe('FormularioDespesa', () => {
     abrir(999);
     expect(screen.getByRole('heading', { name: 'Editar despesa nº 999' })).toBeTruthy();
     await new Promise((pronto) => setTimeout(pronto, 300));
-    expect([fornecedor().value, (screen.getByLabelText('Data *') as HTMLInputElement).value]).toEqual(['', hoje()]);
+    expect([fornecedor().value, (screen.getByLabelText('Data *') as HTMLInputElement).value]).toEqual(['', formatarData(hoje())]);
     expect(screen.getAllByRole('row')).toHaveLength(2);
   });
 });

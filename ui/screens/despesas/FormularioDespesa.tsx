@@ -5,11 +5,13 @@ import { hoje } from '../../data/formatos';
 import type { Item } from '../../data/tipos';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
 import { salvarDespesa, sugestoesFornecedor, sugestoesItensDespesa } from '../../cadastros/despesas';
 import { EditorItens } from '../comum/EditorItens';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 /** Records an expense, or edits the one of `rota.id`. */
 export function FormularioDespesa({ rota }: PropsTela) {
@@ -68,9 +70,9 @@ export function FormularioDespesa({ rota }: PropsTela) {
             <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'despesas' })}>
               <ArrowLeft size={16} /> Voltar
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar despesa
-            </button>
+            </BotaoSalvar>
           </>
         }
       />
@@ -93,13 +95,7 @@ export function FormularioDespesa({ rota }: PropsTela) {
             </datalist>
           </Campo>
           <Campo rotulo="Data *">
-            <input
-              type="date"
-              required
-              className="campo"
-              value={data}
-              onChange={(evento) => setData(evento.target.value)}
-            />
+            <CampoData required valor={data} aoMudar={setData} />
           </Campo>
         </div>
         <section className="space-y-2">

@@ -7,6 +7,7 @@ import { abrirDocumento } from '../../documents/entrega';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import { useInterface } from '../comum/servicos';
 import { abrirLista } from '../../data/fontePaginada';
@@ -15,6 +16,7 @@ import { Vazio } from '../comum/Vazio';
 import { BotaoLinha } from '../comum/BotaoLinha';
 import { excluirDespesa, listarDespesas, resumirDespesas } from '../../cadastros/despesas';
 import { useListaAtrasada } from '../comum/useListaAtrasada';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 /** Expenses newest first with their total; print, edit or delete one. */
 export function PaginaDespesas() {
@@ -62,11 +64,11 @@ export function PaginaDespesas() {
       <div className="space-y-4 px-8 py-6">
         <div className="flex flex-wrap items-end gap-3">
           <Busca valor={busca} aoMudar={setBusca} placeholder="Fornecedor, item ou observação…" />
-          <Campo rotulo="De">
-            <input type="date" className="campo" value={de} onChange={(evento) => setDe(evento.target.value)} />
+          <Campo rotulo="De" className="w-40">
+            <CampoData valor={de} aoMudar={setDe} />
           </Campo>
-          <Campo rotulo="Até">
-            <input type="date" className="campo" value={ate} onChange={(evento) => setAte(evento.target.value)} />
+          <Campo rotulo="Até" className="w-40">
+            <CampoData valor={ate} aoMudar={setAte} />
           </Campo>
         </div>
         {resumo && (
@@ -86,7 +88,7 @@ export function PaginaDespesas() {
                     <th>Fornecedor</th>
                     <th>Observação</th>
                     <th className="text-right">Total</th>
-                    <th className="w-32" />
+                    <ColunaAcoes className="w-32" />
                   </tr>
                 </thead>
                 <tbody ref={janela.ref}>

@@ -7,7 +7,8 @@ import { basename, join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { consulta, executar, lerItens, lerOrcamento, nativo } from '../../data/banco';
-import { AVISO_VALOR_INVALIDO, hoje } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, formatarData, hoje } from '../../data/formatos';
+import { digitarData } from '../../testes/digitarData';
 import { montarTela } from '../../testes/montarTela';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
 import { novaEmpresa, novoCliente } from '../../testes/vendas';
@@ -76,11 +77,11 @@ describe('new quote', () => {
   it('starts empty for today with 15 days, and "Salvar" stores it and goes back to the list', async () => {
     const { usuario, navegar } = abrir();
     expect(screen.getByRole('heading', { name: 'Novo orçamento' })).toBeTruthy();
-    expect(campoData().value).toBe(hoje());
+    expect(campoData().value).toBe(formatarData(hoje()));
     expect(campoDias().value).toBe('15');
     expect(screen.queryByRole('button', { name: 'PDF' })).toBeNull();
     await escolherAna(usuario);
-    fireEvent.change(campoData(), { target: { value: '2024-05-01' } });
+    await digitarData(usuario, campoData(), '01052024');
     await adicionarItem(usuario, 'Parafuso', '0,05');
     await usuario.clear(screen.getByLabelText('Quantidade'));
     await usuario.type(screen.getByLabelText('Quantidade'), '1,5');
@@ -107,7 +108,7 @@ describe('new quote', () => {
 
   it('the days never go below 1 and the hint follows what is typed', async () => {
     const { usuario } = abrir();
-    fireEvent.change(campoData(), { target: { value: '2024-05-01' } });
+    await digitarData(usuario, campoData(), '1/5/2024');
     const dica = () => campoDias().closest('label')!.textContent;
     expect(dica()).toContain('Válido até 16/05/2024');
     for (const [digitado, mostrado, ate] of [
@@ -121,7 +122,7 @@ describe('new quote', () => {
     }
     await usuario.clear(campoDias());
     expect(campoDias().value).toBe('1');
-    fireEvent.change(campoData(), { target: { value: '' } });
+    await digitarData(usuario, campoData(), '');
     expect(dica()).toContain('Válido até —');
   });
 
@@ -208,7 +209,7 @@ describe('what each save refuses', () => {
       'invalid',
       (evento) => {
         const alvo = evento.target as HTMLInputElement;
-        recusados.push(alvo.getAttribute('aria-label') ?? alvo.type);
+        recusados.push(alvo.getAttribute('aria-label') ?? alvo.closest('label')?.querySelector('.rotulo')?.textContent ?? alvo.type);
       },
       true,
     );
@@ -224,9 +225,9 @@ describe('what each save refuses', () => {
     ['Salvar', 'no items', ['Adicione pelo menos um item.'], []],
     ['Salvar e gerar venda', 'no items', ['Adicione pelo menos um item.'], []],
     ['Salvar e imprimir', 'no items', ['Adicione pelo menos um item.'], []],
-    ['Salvar', 'no date', [], ['date']],
-    ['Salvar e gerar venda', 'no date', [], ['date']],
-    ['Salvar e imprimir', 'no date', [], ['date']],
+    ['Salvar', 'no date', [], ['Data']],
+    ['Salvar e gerar venda', 'no date', [], ['Data']],
+    ['Salvar e imprimir', 'no date', [], ['Data']],
     ['Salvar', 'a price that is no amount', [AVISO_VALOR_INVALIDO], ['Valor unitário']],
     ['Salvar e gerar venda', 'a price that is no amount', [AVISO_VALOR_INVALIDO], ['Valor unitário']],
     ['Salvar e imprimir', 'a price that is no amount', [AVISO_VALOR_INVALIDO], ['Valor unitário']],
@@ -234,7 +235,7 @@ describe('what each save refuses', () => {
     const { usuario, navegar } = abrir();
     if (falta !== 'no client') await escolherAna(usuario);
     if (falta !== 'no items') await adicionarItem(usuario, 'Corte', '30');
-    if (falta === 'no date') fireEvent.change(campoData(), { target: { value: '' } });
+    if (falta === 'no date') await digitarData(usuario, campoData(), '');
     if (falta === 'a price that is no amount') {
       await usuario.clear(screen.getByLabelText('Valor unitário'));
       await usuario.type(screen.getByLabelText('Valor unitário'), '30,001');
@@ -255,7 +256,7 @@ describe('editing a quote', () => {
     const { usuario, navegar } = abrir(id);
     expect(screen.getByRole('heading', { name: `Editar orçamento nº ${id}` })).toBeTruthy();
     await waitFor(() => expect(observacao().value).toBe('Garantia de 90 dias'));
-    expect([seletor().value, campoData().value, campoDias().value]).toEqual([String(ana), '2024-05-01', '15']);
+    expect([seletor().value, campoData().value, campoDias().value]).toEqual([String(ana), '01/05/2024', '15']);
     expect((screen.getByLabelText('Descrição') as HTMLInputElement).value).toBe('Troca de óleo');
     fireEvent.change(campoDias(), { target: { value: '7' } });
     await usuario.type(screen.getByLabelText('Descrição'), '{Enter}');
@@ -301,7 +302,7 @@ describe('editing a quote', () => {
     abrir(999);
     expect(screen.getByRole('heading', { name: 'Editar orçamento nº 999' })).toBeTruthy();
     await waitFor(() => expect([...seletor().options].map((o) => o.text)).toContain('Ana Souza'));
-    expect([seletor().value, campoData().value, campoDias().value, observacao().value]).toEqual(['', hoje(), '15', '']);
+    expect([seletor().value, campoData().value, campoDias().value, observacao().value]).toEqual(['', formatarData(hoje()), '15', '']);
     expect(screen.queryByText(/Já convertido/)).toBeNull();
     expect(screen.getAllByRole('row')).toHaveLength(2);
   });

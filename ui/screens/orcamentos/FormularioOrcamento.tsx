@@ -7,6 +7,7 @@ import { abrirDocumento, salvarComo } from '../../documents/entrega';
 import { gerarOrcamentoPdf } from '../../documents/orcamentoPdf';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
@@ -14,6 +15,7 @@ import { EditorItens } from '../comum/EditorItens';
 import { diasDeValidade, salvarOrcamento, VALIDADE_INICIAL, validadeDoOrcamento } from '../../cadastros/orcamentos';
 import { SeletorCliente } from '../comum/SeletorCliente';
 import { sugestoesDescricao } from '../../sales/sugestoesDescricao';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 /** What happens after the quote is stored: back to the list, on to a new sale, or print first. */
 type Modo = 'lista' | 'venda' | 'imprimir';
@@ -118,9 +120,9 @@ export function FormularioOrcamento({ rota }: PropsTela) {
             >
               <Printer size={16} /> Salvar e imprimir
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar
-            </button>
+            </BotaoSalvar>
           </>
         }
       />
@@ -130,13 +132,7 @@ export function FormularioOrcamento({ rota }: PropsTela) {
             <SeletorCliente valor={clienteId} aoMudar={setClienteId} />
           </Campo>
           <Campo rotulo="Data">
-            <input
-              type="date"
-              required
-              className="campo"
-              value={data}
-              onChange={(evento) => setData(evento.target.value)}
-            />
+            <CampoData required valor={data} aoMudar={setData} />
           </Campo>
           <Campo rotulo="Validade (dias)" dica={`Válido até ${formatarData(validade)}`}>
             <input

@@ -21,6 +21,7 @@ import {
   type LinhaOrcamento,
 } from '../../cadastros/orcamentos';
 import { useListaAtrasada } from '../comum/useListaAtrasada';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 const FILTROS: { valor: FiltroSituacao; texto: string }[] = [
   { valor: '', texto: 'Todos' },
@@ -106,7 +107,7 @@ export function PaginaOrcamentos() {
                     <th>Validade</th>
                     <th className="text-right">Total</th>
                     <th>Situação</th>
-                    <th className="w-44" />
+                    <ColunaAcoes className="w-44" />
                   </tr>
                 </thead>
                 <tbody ref={janela.ref}>

@@ -49,7 +49,7 @@ export function GraficoMeses({ dia }: Props) {
       </div>
 
       <div className="flex gap-3" aria-hidden="true">
-        <div className="relative h-48 w-28 shrink-0 text-right text-xs text-slate-400 tabular-nums">
+        <div className="relative h-48 w-28 shrink-0 text-right text-xs text-slate-500 tabular-nums">
           {linhas.map((valor) => (
             <span key={valor} className="absolute right-0 -translate-y-1/2" style={{ top: `${(1 - valor / topo) * 100}%` }}>
               {formatarMoeda(valor)}
@@ -98,7 +98,7 @@ export function GraficoMeses({ dia }: Props) {
             {meses.map((m, i) => (
               <span key={m.mes}>
                 {m.nome}{' '}
-                <span className="block text-slate-400">{i === 0 || m.mes.endsWith('-01') ? m.ano : '\u00a0'}</span>
+                <span className="block text-slate-500">{i === 0 || m.mes.endsWith('-01') ? m.ano : '\u00a0'}</span>
               </span>
             ))}
           </div>

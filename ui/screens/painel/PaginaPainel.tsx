@@ -27,6 +27,7 @@ import {
 import { BotaoCobrar } from '../vendas/BotaoCobrar';
 import { GraficoMeses } from './GraficoMeses';
 import { ListaPainel } from './ListaPainel';
+import { ATALHOS, comAtalho } from '../comum/atalhos';
 
 // A window left open overnight must move on to the new day's figures and the greeting to
 // the hour, even when nobody touches it.
@@ -75,7 +76,7 @@ export function PaginaPainel() {
     <div className="flex flex-col gap-6 px-8 py-6">
       <div className="flex flex-wrap items-center justify-between gap-4">
         <div className="min-w-0">
-          <h1 className="text-2xl font-semibold text-slate-900">{saudacao(new Date().getHours())}</h1>
+          <h1 tabIndex={-1} className="text-2xl font-semibold text-slate-900 outline-none">{saudacao(new Date().getHours())}</h1>
           <p className="mt-0.5 text-slate-500">{`${nomeEmpresa} · resumo de ${mes}`}</p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
@@ -88,7 +89,13 @@ export function PaginaPainel() {
           <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'orcamento-form' })}>
             <FileText size={16} /> Orçamento
           </button>
-          <button type="button" className="btn-primario" onClick={() => navegar({ pagina: 'venda-form' })}>
+          <button
+            type="button"
+            className="btn-primario"
+            title={comAtalho('Nova venda', 'novaVenda')}
+            aria-keyshortcuts={ATALHOS.novaVenda.aria}
+            onClick={() => navegar({ pagina: 'venda-form' })}
+          >
             <Plus size={16} /> Nova venda
           </button>
         </div>

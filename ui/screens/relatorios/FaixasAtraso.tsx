@@ -9,12 +9,13 @@ interface Props {
 }
 
 // The later the money, the stronger the red; money not yet due wears the report's amber.
+// Each still reads at 4.5:1 on the pressed tile's tinted background.
 const COR: Record<FaixaAtraso, string> = {
   'a-vencer': 'text-amber-700',
-  'ate-30': 'text-red-500',
-  'ate-60': 'text-red-600',
-  'ate-90': 'text-red-700',
-  'mais-de-90': 'text-red-800',
+  'ate-30': 'text-red-700',
+  'ate-60': 'text-red-800',
+  'ate-90': 'text-red-900',
+  'mais-de-90': 'text-red-950',
 };
 
 export function FaixasAtraso({ totais, escolhida, aoEscolher }: Props) {
@@ -30,9 +31,9 @@ export function FaixasAtraso({ totais, escolhida, aoEscolher }: Props) {
             aria-pressed={ativa}
             onClick={() => aoEscolher(ativa ? undefined : t.faixa)}
           >
-            <span className="text-xs font-medium text-slate-500">{t.rotulo}</span>{' '}
+            <span className="text-xs font-medium text-slate-600">{t.rotulo}</span>{' '}
             <span className={`text-base font-semibold tabular-nums ${COR[t.faixa]}`}>{formatarMoeda(t.valor)}</span>{' '}
-            <span className="text-xs text-slate-400">{`${t.quantidade} parcela(s)`}</span>
+            <span className="text-xs text-slate-600">{`${t.quantidade} parcela(s)`}</span>
           </button>
         );
       })}

@@ -3,7 +3,8 @@
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, screen, waitFor } from '@testing-library/react';
+import { digitarData } from '../../testes/digitarData';
 import { esperarLinha } from '../../testes/log';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
 import { PaginaFaturamento } from './PaginaFaturamento';
@@ -99,17 +100,17 @@ describe('PaginaFaturamento', () => {
 
     // "Personalizado" keeps the month; a start after the end is an empty report, not an error.
     await usuario.selectOptions(screen.getByLabelText('Período'), 'Personalizado');
-    expect(screen.getByLabelText<HTMLInputElement>('De').value).toBe('2025-03-01');
-    expect(screen.getByLabelText<HTMLInputElement>('Até').value).toBe('2025-03-31');
-    fireEvent.change(screen.getByLabelText('De'), { target: { value: '2025-04-01' } });
+    expect(screen.getByLabelText<HTMLInputElement>('De').value).toBe('01/03/2025');
+    expect(screen.getByLabelText<HTMLInputElement>('Até').value).toBe('31/03/2025');
+    await digitarData(usuario, screen.getByLabelText('De'), '01/04/2025');
     await screen.findByText('Nenhuma movimentação no período.');
     expect(totais()).toEqual(['R$ 0,00', 'R$ 0,00', 'R$ 0,00']);
     expect(exportar.disabled).toBe(true);
     expect(screen.queryByRole('alert')).toBeNull();
 
     // Only money in on that day: nothing passes "Saídas", but the period has movements to export.
-    fireEvent.change(screen.getByLabelText('De'), { target: { value: '2025-03-12' } });
-    fireEvent.change(screen.getByLabelText('Até'), { target: { value: '2025-03-12' } });
+    await digitarData(usuario, screen.getByLabelText('De'), '12032025');
+    await digitarData(usuario, screen.getByLabelText('Até'), '12/3/2025');
     await waitFor(() => expect(linhasDaTabela()).toEqual([MARCO[0]]));
     await usuario.click(screen.getByRole('radio', { name: 'Saídas' }));
     expect(screen.getByText('Nenhuma movimentação no período.')).toBeTruthy();

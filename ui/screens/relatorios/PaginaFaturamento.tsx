@@ -77,7 +77,7 @@ export function PaginaFaturamento() {
                 role="radio"
                 aria-checked={tipo === opcao.valor}
                 className={`rounded px-3 py-1 text-sm font-medium transition-colors ${
-                  tipo === opcao.valor ? 'bg-white text-slate-900 shadow-sm' : 'text-slate-500 hover:text-slate-700'
+                  tipo === opcao.valor ? 'bg-white text-slate-900 shadow-sm' : 'text-slate-600 hover:text-slate-700'
                 }`}
                 onClick={() => setTipo(opcao.valor)}
               >

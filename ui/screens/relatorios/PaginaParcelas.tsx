@@ -34,6 +34,7 @@ import {
 } from '../../documents/parcelasFiltradas';
 import { TODO_O_PERIODO, type Periodo } from '../../documents/periodo';
 import { SeletorPeriodo } from './SeletorPeriodo';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 export function PaginaParcelas() {
   const { navegar, tentar } = useInterface();
@@ -141,7 +142,7 @@ export function PaginaParcelas() {
                   <th className="text-right">Pago</th>
                   <th className="text-right">Falta</th>
                   <th>Situação</th>
-                  <th className="w-px" />
+                  <ColunaAcoes className="w-px" />
                 </tr>
               </thead>
               <tbody ref={janela.ref}>
@@ -176,7 +177,7 @@ export function PaginaParcelas() {
                         {p.status === 'pendente' && (
                           <button
                             type="button"
-                            className="btn-secundario btn-pequeno opacity-60 group-hover:opacity-100 focus-visible:opacity-100"
+                            className="btn-secundario btn-pequeno opacity-80 group-hover:opacity-100 focus-visible:opacity-100"
                             onClick={() => setRecebendo(p)}
                           >
                             <Wallet size={14} /> Receber

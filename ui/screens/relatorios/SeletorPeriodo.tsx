@@ -1,12 +1,19 @@
 import { useEffect, useRef, useState } from 'react';
 import { Campo } from '../comum/Campo';
-import { intervaloDoPeriodo, PERIODOS, type ChavePeriodo, type Periodo } from '../../documents/periodo';
+import { CampoData } from '../comum/CampoData';
+import { intervaloDoPeriodo, PERIODOS, TODO_O_PERIODO, type ChavePeriodo, type Periodo } from '../../documents/periodo';
 
 interface Props {
   valor: Periodo;
   aoMudar: (periodo: Periodo) => void;
   /** The option chosen at first; "Este mês" when absent. */
   padrao?: ChavePeriodo;
+}
+
+// "Todo o período" is bounded by dates no one types (years 0000 and 9999): its
+// open ends are shown as empty fields, and an emptied field opens its end again.
+function semLimite(data: string, limite: string): string {
+  return data === limite ? '' : data;
 }
 
 export function SeletorPeriodo({ valor, aoMudar, padrao = 'mes' }: Props) {
@@ -35,19 +42,15 @@ export function SeletorPeriodo({ valor, aoMudar, padrao = 'mes' }: Props) {
       {chave === 'personalizado' && (
         <>
           <Campo rotulo="De" className="w-44">
-            <input
-              type="date"
-              className="campo"
-              value={valor.inicio}
-              onChange={(evento) => aoMudar({ ...valor, inicio: evento.target.value })}
+            <CampoData
+              valor={semLimite(valor.inicio, TODO_O_PERIODO.inicio)}
+              aoMudar={(inicio) => aoMudar({ ...valor, inicio: inicio || TODO_O_PERIODO.inicio })}
             />
           </Campo>
           <Campo rotulo="Até" className="w-44">
-            <input
-              type="date"
-              className="campo"
-              value={valor.fim}
-              onChange={(evento) => aoMudar({ ...valor, fim: evento.target.value })}
+            <CampoData
+              valor={semLimite(valor.fim, TODO_O_PERIODO.fim)}
+              aoMudar={(fim) => aoMudar({ ...valor, fim: fim || TODO_O_PERIODO.fim })}
             />
           </Campo>
         </>

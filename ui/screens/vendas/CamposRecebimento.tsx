@@ -1,4 +1,5 @@
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { MEIOS_PAGAMENTO } from '../../sales/meiosPagamento';
 
 interface Props {
@@ -20,13 +21,7 @@ export function CamposRecebimento({ data, aoMudarData, meio, aoMudarMeio, observ
     <div className="space-y-3">
       <div className="grid grid-cols-2 gap-3">
         <Campo rotulo="Data do recebimento">
-          <input
-            type="date"
-            required
-            className="campo"
-            value={data}
-            onChange={(evento) => aoMudarData(evento.target.value)}
-          />
+          <CampoData required valor={data} aoMudar={aoMudarData} />
         </Campo>
         <Campo rotulo="Meio de pagamento">
           <select className="campo" value={meio} onChange={(evento) => aoMudarMeio(evento.target.value)}>

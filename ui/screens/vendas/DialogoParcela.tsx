@@ -2,6 +2,7 @@ import { useRef, useState, type FormEvent } from 'react';
 import { formatarMoeda } from '../../data/formatos';
 import type { Parcela } from '../../data/tipos';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { CampoMoeda } from '../comum/CampoMoeda';
 import { Modal } from '../comum/Modal';
 import { useInterface } from '../comum/servicos';
@@ -52,7 +53,7 @@ export function DialogoParcela({ parcela, aoFechar, aoSalvar }: Props) {
           <CampoMoeda valor={valor} aoMudar={setValor} autoFocus />
         </Campo>
         <Campo rotulo="Vencimento">
-          <input type="date" required className="campo" value={vencimento} onChange={(evento) => setVencimento(evento.target.value)} />
+          <CampoData required valor={vencimento} aoMudar={setVencimento} />
         </Campo>
         <div className="flex justify-end gap-2">
           <button type="button" className="btn-secundario" onClick={aoFechar}>

@@ -135,7 +135,7 @@ export function DialogoReceberCliente({ clienteId, nome, aoFechar, aoSalvar }: P
                 </div>
                 <div>
                   <div className="text-xs text-slate-500">Vencido</div>
-                  <div className={`font-semibold ${calculo.vencido > 0 ? 'text-red-600' : 'text-slate-400'}`}>
+                  <div className={`font-semibold ${calculo.vencido > 0 ? 'text-red-600' : 'text-slate-500'}`}>
                     {formatarMoeda(calculo.vencido)}
                   </div>
                 </div>

@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { consulta, executar, lerParcelas } from '../../data/banco';
-import { AVISO_VALOR_INVALIDO, hoje, somarDias } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, formatarData, hoje, somarDias } from '../../data/formatos';
 import { ProvedorInterface } from '../../frame/ProvedorInterface';
 import { violacoes } from '../../testes/invariantes';
 import { iniciarServidor, type ServidorDeTeste } from '../../testes/servidor';
@@ -89,7 +89,7 @@ describe('DialogoReceberParcela', () => {
     expect(document.activeElement).toBe(campoValor());
     expect(texto(dialogo)).toContain('Pode ser menor que o valor que falta (pagamento parcial).');
     expect((screen.getByLabelText('Meio de pagamento') as HTMLSelectElement).value).toBe('Pix');
-    expect((screen.getByLabelText('Data do recebimento') as HTMLInputElement).value).toBe(hoje());
+    expect((screen.getByLabelText('Data do recebimento') as HTMLInputElement).value).toBe(formatarData(hoje()));
 
     await digitar(usuario, '100,00');
     expect(texto(dialogo)).toContain('Pagamento parcial: depois dele ainda faltarão R$ 80,00 nesta parcela.');
@@ -180,7 +180,7 @@ describe('DialogoReceberParcela', () => {
     await chamadas(3);
     const [abrir, mostrar, endereco] = (await servidor.chamadasShell()).slice(antes) as Record<string, unknown>[];
     expect(abrir.op).toBe('abrir_arquivo');
-    expect(String(abrir.caminho)).toMatch(new RegExp(`/Comprovantes/${arquivo}$`));
+    expect(String(abrir.caminho)).toMatch(new RegExp(`[\\\\/]Comprovantes[\\\\/]${arquivo}$`));
     expect(mostrar).toMatchObject({ op: 'mostrar_na_pasta', caminhos: [abrir.caminho] });
     expect(String(endereco.endereco)).toMatch(/\/5511987654321\?text=Ol%C3%A1%20V%C3%A2nia!/);
     expect(screen.getByRole('dialog', { name: 'Recebimento' })).toBeTruthy();

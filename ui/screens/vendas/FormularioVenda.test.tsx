@@ -5,7 +5,8 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { consulta, executar, gravarItens, lerOrcamento, lerVenda, primeiro } from '../../data/banco';
-import { AVISO_VALOR_INVALIDO, hoje } from '../../data/formatos';
+import { AVISO_VALOR_INVALIDO, formatarData, hoje } from '../../data/formatos';
+import { digitarData } from '../../testes/digitarData';
 import { AVISO_PARCELAS } from '../../sales/termosVenda';
 import { ProvedorInterface } from '../../frame/ProvedorInterface';
 import type { Rota } from '../comum/rota';
@@ -73,7 +74,7 @@ describe('FormularioVenda', () => {
     await screen.findByText(`A partir do orçamento nº ${orcamentoId}`);
     await waitFor(() => expect(observacao().value).toBe('Entrega sábado.'));
     await waitFor(() => expect((screen.getByLabelText('Cliente *') as HTMLSelectElement).value).toBe(String(clienteId)));
-    expect((screen.getByLabelText('Data da venda *') as HTMLInputElement).value).toBe(hoje());
+    expect((screen.getByLabelText('Data da venda *') as HTMLInputElement).value).toBe(formatarData(hoje()));
     expect(texto(document.body)).toContain('Pagamento à vistaRecebida em');
 
     await usuario.click(botaoSalvar());
@@ -162,11 +163,11 @@ describe('FormularioVenda', () => {
     await waitFor(() => expect(observacao().value).toBe('Entrega sábado.'));
     await usuario.click(screen.getByRole('button', { name: 'Parcelado' }));
     const vencimento = screen.getByLabelText('1º vencimento') as HTMLInputElement;
-    fireEvent.change(vencimento, { target: { value: '' } });
+    await digitarData(usuario, vencimento, '');
     const resumo = screen.getByText('Resumo').closest('.cartao')!;
     expect(texto(resumo)).not.toMatch(/Vence em|NaN|Parcela/);
 
-    fireEvent.change(vencimento, { target: { value: '2024-04-30' } });
+    await digitarData(usuario, vencimento, '30042024');
     expect(texto(resumo)).toContain('Parcela 1/2Vence em 30/04/2024');
     expect(texto(resumo)).toContain('Parcela 2/2Vence em 30/05/2024');
   });

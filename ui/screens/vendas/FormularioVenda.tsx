@@ -5,6 +5,7 @@ import { formatarMoeda, hoje } from '../../data/formatos';
 import type { FormaPagamento } from '../../data/tipos';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import { CampoMoeda } from '../comum/CampoMoeda';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
@@ -26,6 +27,7 @@ import { EditorItens } from '../comum/EditorItens';
 import { MEIOS_PAGAMENTO } from '../../sales/meiosPagamento';
 import { SeletorCliente } from '../comum/SeletorCliente';
 import { sugestoesDescricao } from '../../sales/sugestoesDescricao';
+import { BotaoSalvar } from '../comum/BotaoSalvar';
 
 const FORMAS: { forma: FormaPagamento; rotulo: string }[] = [
   { forma: 'avista', rotulo: 'À vista' },
@@ -109,9 +111,9 @@ export function FormularioVenda({ rota }: PropsTela) {
             >
               <ArrowLeft size={16} /> Voltar
             </button>
-            <button type="submit" className="btn-primario" disabled={salvando}>
+            <BotaoSalvar salvando={salvando}>
               <Save size={16} /> Salvar venda
-            </button>
+            </BotaoSalvar>
           </>
         }
       />
@@ -122,13 +124,7 @@ export function FormularioVenda({ rota }: PropsTela) {
               <SeletorCliente valor={estado.clienteId} aoMudar={(clienteId) => mudar({ clienteId })} />
             </Campo>
             <Campo rotulo="Data da venda *">
-              <input
-                type="date"
-                required
-                className="campo"
-                value={estado.dataVenda}
-                onChange={(evento) => mudar({ dataVenda: evento.target.value })}
-              />
+              <CampoData required valor={estado.dataVenda} aoMudar={(dataVenda) => mudar({ dataVenda })} />
             </Campo>
           </div>
 
@@ -159,7 +155,7 @@ export function FormularioVenda({ rota }: PropsTela) {
                   type="button"
                   aria-pressed={estado.forma === forma}
                   className={`rounded px-3 py-1.5 text-sm font-medium transition-colors ${
-                    estado.forma === forma ? 'bg-white text-slate-900 shadow-xs' : 'text-slate-500 hover:text-slate-800'
+                    estado.forma === forma ? 'bg-white text-slate-900 shadow-xs' : 'text-slate-600 hover:text-slate-800'
                   }`}
                   onClick={() => mudar({ forma })}
                 >
@@ -197,12 +193,10 @@ export function FormularioVenda({ rota }: PropsTela) {
                     />
                   </Campo>
                   <Campo rotulo="1º vencimento">
-                    <input
-                      type="date"
+                    <CampoData
                       required
-                      className="campo"
-                      value={estado.primeiroVencimento}
-                      onChange={(evento) => mudar({ primeiroVencimento: evento.target.value })}
+                      valor={estado.primeiroVencimento}
+                      aoMudar={(primeiroVencimento) => mudar({ primeiroVencimento })}
                     />
                   </Campo>
                 </div>

@@ -7,6 +7,7 @@ import { gerarRecibo } from '../../documents/recibo';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
 import { Campo } from '../comum/Campo';
+import { CampoData } from '../comum/CampoData';
 import type { PropsTela } from '../comum/rota';
 import { useInterface } from '../comum/servicos';
 import { abrirLista } from '../../data/fontePaginada';
@@ -23,6 +24,8 @@ import {
 } from '../../sales/vendas';
 import { BotaoLinha } from '../comum/BotaoLinha';
 import { SeloVenda } from './SeloVenda';
+import { ATALHOS, comAtalho } from '../comum/atalhos';
+import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 export function PaginaVendas({ rota }: PropsTela) {
   const { navegar } = useInterface();
@@ -68,7 +71,13 @@ export function PaginaVendas({ rota }: PropsTela) {
                 </button>
               </>
             )}
-            <button type="button" className="btn-primario" onClick={novaVenda}>
+            <button
+              type="button"
+              className="btn-primario"
+              title={comAtalho('Nova venda', 'novaVenda')}
+              aria-keyshortcuts={ATALHOS.novaVenda.aria}
+              onClick={novaVenda}
+            >
               <Plus size={16} /> Nova venda
             </button>
           </>
@@ -77,11 +86,11 @@ export function PaginaVendas({ rota }: PropsTela) {
       <div className="flex flex-col gap-4 px-8 py-6">
         <div className="flex flex-wrap items-end gap-3">
           <Busca valor={busca} aoMudar={setBusca} placeholder="Cliente, nº da venda ou item…" />
-          <Campo rotulo="De">
-            <input type="date" className="campo" value={de} onChange={(evento) => setDe(evento.target.value)} />
+          <Campo rotulo="De" className="w-40">
+            <CampoData valor={de} aoMudar={setDe} />
           </Campo>
-          <Campo rotulo="Até">
-            <input type="date" className="campo" value={ate} onChange={(evento) => setAte(evento.target.value)} />
+          <Campo rotulo="Até" className="w-40">
+            <CampoData valor={ate} aoMudar={setAte} />
           </Campo>
           <Campo rotulo="Situação">
             <select
@@ -116,7 +125,7 @@ export function PaginaVendas({ rota }: PropsTela) {
                   <th className="text-right">Total</th>
                   <th className="text-right">Recebido</th>
                   <th>Situação</th>
-                  <th className="w-24" />
+                  <ColunaAcoes className="w-24" />
                 </tr>
               </thead>
               <tbody ref={janela.ref}>
