@@ -115,7 +115,7 @@ TEST_F(Migracoes, BancoNovoChegaAVersao5ComTodasAsTabelas) {
   EXPECT_EQ(q("SELECT count(*) AS n FROM recebimentos")[0]["n"], 0);
 }
 
-TEST_F(Migracoes, Versao1ComParcelasPagasEPendentesSobeComoAParte21Diz) {
+TEST_F(Migracoes, Versao1ComParcelasPagasEPendentesGanhaUmRecebimentoPorParcelaPaga) {
   const std::vector<Migracao> so_a_1 = {migracoes_quintabel()[0]};
   ASSERT_EQ(aplicar_migracoes(db.get(), so_a_1), 1);
   EXPECT_TRUE(q("SELECT name FROM sqlite_schema WHERE name = 'recebimentos'").empty());
