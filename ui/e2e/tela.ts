@@ -2,7 +2,7 @@
 // visible text, a field's label, a button's name. Each finder waits for the
 // element, since the page answers the host asynchronously.
 
-import { Key, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { error, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 
 export type Texto = string | RegExp;
 
@@ -48,9 +48,25 @@ return achados.filter(visivel);
 
 type Tipo = 'texto' | 'botao' | 'campo';
 
-function buscar(driver: WebDriver, tipo: Tipo, texto: Texto, dentro?: string): Promise<WebElement[]> {
+function argumentos(tipo: Tipo, texto: Texto, dentro?: string): unknown[] {
   const regra = typeof texto === 'string' ? [texto, null, null] : ['', texto.source, texto.flags];
-  return driver.executeScript<WebElement[]>(ACHAR, tipo, ...regra, dentro ?? null);
+  return [tipo, ...regra, dentro ?? null];
+}
+
+// The page may replace an element between the script finding it and the driver
+// taking hold of it: that look found nothing yet, and the next one tries again.
+async function buscar(driver: WebDriver, tipo: Tipo, texto: Texto, dentro?: string): Promise<WebElement[]> {
+  try {
+    return await driver.executeScript<WebElement[]>(ACHAR, ...argumentos(tipo, texto, dentro));
+  } catch (erro) {
+    if (erro instanceof error.StaleElementReferenceError) return [];
+    throw erro;
+  }
+}
+
+// Only how many: no element crosses to the driver, so none can go stale on the way.
+function contar(driver: WebDriver, tipo: Tipo, texto: Texto, dentro?: string): Promise<number> {
+  return driver.executeScript<number>(`return (function () {${ACHAR}}).apply(null, arguments).length;`, ...argumentos(tipo, texto, dentro));
 }
 
 async function esperarUm(driver: WebDriver, tipo: Tipo, texto: Texto, opcoes: OpcoesBusca): Promise<WebElement> {
@@ -74,7 +90,7 @@ export function esperarTexto(driver: WebDriver, texto: Texto, opcoes: OpcoesBusc
 /** Waits until no visible element shows this text. */
 export async function esperarSumir(driver: WebDriver, texto: Texto, opcoes: OpcoesBusca = {}): Promise<void> {
   await driver.wait(
-    async () => (await buscar(driver, 'texto', texto, opcoes.dentro)).length === 0,
+    async () => (await contar(driver, 'texto', texto, opcoes.dentro)) === 0,
     opcoes.prazo ?? PRAZO,
     `${String(texto)} continua na tela`,
   );
