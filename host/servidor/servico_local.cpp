@@ -123,6 +123,13 @@ struct ServicoLocal::Impl {
       servidor.Get("/teste/shell", [this](const httplib::Request&, httplib::Response& resposta) {
         resposta.set_content(em_json(opcoes.dupla->chamadas_shell()), "application/json");
       });
+
+      if (opcoes.ao_pedir_fim) {
+        servidor.Post("/teste/encerrar", [this](const httplib::Request&, httplib::Response& resposta) {
+          opcoes.ao_pedir_fim();
+          resposta.set_content("null", "application/json");
+        });
+      }
     }
 
     servidor.Get(R"(/.*)", [this](const httplib::Request& pedido, httplib::Response& resposta) {

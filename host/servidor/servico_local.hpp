@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct OpcoesServico {
   bool so_origem_propria = false;
   // When given, POST /teste/dialogo and GET /teste/shell reach this double.
   PlataformaDupla* dupla = nullptr;
+  // When given (with the double), POST /teste/encerrar calls it: a test ends
+  // the program as its user does, where no signal can ask for that.
+  std::function<void()> ao_pedir_fim;
 };
 
 // The router and the carried page over HTTP on 127.0.0.1, shared by the

@@ -134,7 +134,11 @@ int wmain(int argc, wchar_t** argv) {
     iniciado.get_future().wait();
 
     ServicoLocal servico(roteador, despachante, token,
-                         OpcoesServico{.so_origem_propria = true, .dupla = dupla ? &*dupla : nullptr});
+                         OpcoesServico{.so_origem_propria = true,
+                                       .dupla = dupla ? &*dupla : nullptr,
+                                       .ao_pedir_fim = [&janela] {
+                                         if (janela) janela->encerrar();
+                                       }});
     if (!servico.vincular(0)) {
       registrar("erro ao iniciar: não foi possível escutar em 127.0.0.1");
       std::cerr << "erro ao iniciar o Quintabel: não foi possível escutar em 127.0.0.1\n";

@@ -38,7 +38,7 @@ export interface ServidorDeTeste {
   dados: string;
   documentos: string;
   processo: ChildProcess;
-  /** SIGTERM, then waits for the process to end. */
+  /** Asks the program to end (SIGTERM; the Windows program by closing its window), then waits for it to end. */
   parar(): Promise<void>;
   /** SIGKILL, then waits for the process to end. */
   matar(): Promise<void>;
@@ -74,6 +74,11 @@ function primeiraLinha(processo: ChildProcess): Promise<string> {
     processo.once('error', (erro) => falhar(`não iniciou (${erro.message})`));
     processo.once('exit', (codigo, sinal) => falhar(`terminou antes de responder (${codigo ?? sinal})`));
   });
+}
+
+function esperarSaida(processo: ChildProcess): Promise<void> {
+  if (processo.exitCode !== null || processo.signalCode !== null) return Promise.resolve();
+  return new Promise((aceitar) => processo.once('exit', () => aceitar()));
 }
 
 function esperarFim(processo: ChildProcess, sinal: NodeJS.Signals): Promise<void> {
@@ -129,7 +134,15 @@ export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<Serv
     dados,
     documentos,
     processo,
-    parar: () => esperarFim(processo, 'SIGTERM'),
+    // A signal ends the Windows program under Wine without closing its database: it is asked
+    // to end as its user does, by closing its window.
+    parar: CONTRA_O_WINDOWS
+      ? async () => {
+          const fim = esperarSaida(processo);
+          await pedir('/teste/encerrar', { method: 'POST' });
+          await fim;
+        }
+      : () => esperarFim(processo, 'SIGTERM'),
     matar: () => esperarFim(processo, 'SIGKILL'),
     responderDialogo: async (resposta) => {
       await pedir('/teste/dialogo', { method: 'POST', body: JSON.stringify({ resposta }) });
