@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
       iniciado.get_future().wait();
     }
 
-    ServicoLocal servico(roteador, despachante, token, OpcoesServico{.so_origem_propria = false, .dupla = &plataforma});
+    ServicoLocal servico(roteador, despachante, token,
+                         OpcoesServico{.so_origem_propria = false, .dupla = &plataforma, .ao_pedir_fim = nullptr});
     if (!servico.vincular(opcoes->porta)) {
       std::cerr << "quintabel-servidor: não foi possível escutar em 127.0.0.1"
                 << (opcoes->porta ? ":" + std::to_string(opcoes->porta) : std::string()) << '\n';
