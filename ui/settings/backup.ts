@@ -70,9 +70,10 @@ export async function fazerBackupAutomatico(): Promise<string | undefined> {
   );
   await salvarConfig('backup_ultimo', dia);
   if (!copiado) return caminho;
-  const dano = await nativo.conferirCopia(caminho, nomeDaCopiaDanificada(dia));
+  const danificada = nomeDaCopiaDanificada(dia);
+  const dano = await nativo.conferirCopia(caminho, danificada);
   if (dano !== null) {
-    registrarLog(`backup automático danificado, guardado como ${nomeDaCopiaDanificada(dia)}: ${dano}`);
+    registrarLog(`backup automático danificado, guardado como ${danificada}: ${dano}`);
     return caminho;
   }
   await nativo.limparBackups(pasta, BACKUPS_MANTIDOS);

@@ -82,11 +82,9 @@ function esperarSaida(processo: ChildProcess): Promise<void> {
 }
 
 function esperarFim(processo: ChildProcess, sinal: NodeJS.Signals): Promise<void> {
-  if (processo.exitCode !== null || processo.signalCode !== null) return Promise.resolve();
-  return new Promise((aceitar) => {
-    processo.once('exit', () => aceitar());
-    processo.kill(sinal);
-  });
+  const fim = esperarSaida(processo);
+  processo.kill(sinal);
+  return fim;
 }
 
 export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<ServidorDeTeste> {
