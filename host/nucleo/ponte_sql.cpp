@@ -111,9 +111,12 @@ struct PonteSql::Impl {
                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
     Conexao c(bruto);
     if (r != SQLITE_OK) throw Falha{mensagem_sqlite(c.get(), r)};
-    configurar_conexao(c.get());
     {
+      // Connections are set up one at a time: a file still in rollback mode
+      // (a restored backup) switches to WAL here, and a second connection
+      // switching at the same moment may be refused without any wait.
       std::lock_guard trava(m_abrir);
+      configurar_conexao(c.get());
       if (!migrado) {
         aplicar_migracoes(c.get(), migracoes);
         migrado = true;
