@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, it, vi } from 'vitest';
 import type { PedidoVenda } from '../sales/salvarVenda';
+import { CONTRA_O_WINDOWS } from './servidor';
 
 async function modulos() {
   vi.resetModules();
@@ -47,7 +48,9 @@ async function permitirEscrita(dados: string, sim: boolean): Promise<void> {
   await chmod(dados, sim ? 0o755 : 0o555);
 }
 
-it('a read-only data folder refuses the sale with one notice, loses nothing, and saves once writable again', async () => {
+// Under Wine the Wine server opens the files, with the test's root rights: the folder's
+// permissions cannot be taken away from the Windows program.
+it.skipIf(CONTRA_O_WINDOWS)('a read-only data folder refuses the sale with one notice, loses nothing, and saves once writable again', async () => {
   const dados = await mkdtemp(join(tmpdir(), 'quintabel-somente-leitura-'));
   const documentos = await mkdtemp(join(tmpdir(), 'quintabel-somente-leitura-doc-'));
   pastas.push(dados, documentos);

@@ -12,7 +12,7 @@ import { empresaDeTeste } from './dados';
 import { criarTentar } from '../screens/comum/tentar';
 import { salvarVenda, type PedidoVenda } from '../sales/salvarVenda';
 import { fazerBackupManual } from '../settings/backup';
-import { iniciarServidor, type ServidorDeTeste } from './servidor';
+import { CONTRA_O_WINDOWS, iniciarServidor, type ServidorDeTeste } from './servidor';
 import { novoCliente } from './vendas';
 
 let servidor: ServidorDeTeste;
@@ -89,7 +89,7 @@ async function arquivos(pasta: string): Promise<string[]> {
 
 // The system's own message (in its language) ends with the error's number.
 const sistema = (prefixo: string, codigo: number) => new RegExp(`^${prefixo}[^:]+ \\(os error ${codigo}\\)$`);
-const NAO_ABRE_BACKUP = /^Não foi possível gravar o backup: unable to open database: .+\/quintabel_backup\.db$/;
+const NAO_ABRE_BACKUP = /^Não foi possível gravar o backup: unable to open database: .+[\\/]quintabel_backup\.db$/;
 
 interface Destino {
   nome: string;
@@ -136,16 +136,23 @@ const DESTINOS: Destino[] = [
     sucesso: [['Backup salvo com sucesso.']],
     // SQLite writes the copy; it cannot make the folder.
     esperado: {
-      'sob um arquivo': sistema('Não foi possível substituir o arquivo: ', 20),
+      // Windows finds no file to set aside under a file, so SQLite is the first to fail there.
+      'sob um arquivo': CONTRA_O_WINDOWS ? NAO_ABRE_BACKUP : sistema('Não foi possível substituir o arquivo: ', 20),
       'pasta somente leitura': NAO_ABRE_BACKUP,
       'pasta que sumiu': NAO_ABRE_BACKUP,
     },
   },
 ];
 
+// Under Wine the Wine server opens the files, with the test's root rights, so a folder's
+// permissions cannot be taken away from the Windows program.
+const DEFEITOS: readonly Defeito[] = CONTRA_O_WINDOWS
+  ? ['sob um arquivo', 'pasta que sumiu']
+  : ['sob um arquivo', 'pasta somente leitura', 'pasta que sumiu'];
+
 describe('a destination that cannot be written', () => {
   const casos = DESTINOS.flatMap((destino) =>
-    (['sob um arquivo', 'pasta somente leitura', 'pasta que sumiu'] as const).map((defeito) => [destino.nome, defeito, destino] as const),
+    DEFEITOS.map((defeito) => [destino.nome, defeito, destino] as const),
   );
   it.each(casos)('%s, %s: one notice, nothing lost, works once the fault is gone', async (_nome, defeito, destino) => {
     const antes = await guardado();
