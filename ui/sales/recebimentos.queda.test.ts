@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { afterAll, expect, it, vi } from 'vitest';
 import type { EntradaPlano } from '../data/tipos';
 import { gerador } from '../testes/gerador';
+import { aposAQueda, PRAZO_DE_QUEDAS } from '../testes/servidor';
 import { gerarParcelas } from './parcelas';
 
 const SEMENTE = 424242;
@@ -149,7 +150,7 @@ it(`survives ${QUEDAS} SIGKILLs in the middle of long writes (seed ${SEMENTE})`,
     const emCurso = op.executar(m, alvo).catch(() => undefined);
     await esperar(atraso);
     await servidor.matar();
-    await emCurso;
+    await aposAQueda(emCurso);
 
     const depois = await iniciar();
     const [{ integrity_check }] = await depois.m.banco.consulta<{ integrity_check: string }>('PRAGMA integrity_check');
@@ -162,4 +163,4 @@ it(`survives ${QUEDAS} SIGKILLs in the middle of long writes (seed ${SEMENTE})`,
   }
   // The kills fall within the measured run, so some of them must have caught it before its commit.
   expect(desfechos).toContain('ausente');
-}, 240_000);
+}, PRAZO_DE_QUEDAS);

@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { afterAll, expect, it, vi } from 'vitest';
 import type { Item } from '../data/tipos';
 import { gerador } from '../testes/gerador';
+import { aposAQueda, PRAZO_DE_QUEDAS } from '../testes/servidor';
 import type { PedidoVenda } from './salvarVenda';
 
 const SEMENTE = 20240229;
@@ -116,7 +117,7 @@ it(`a sale of ${PARCELAS} installments survives ${QUEDAS} SIGKILLs while the sal
     const emCurso = m.vendas.salvarVenda(pedido(clienteId, marca)).catch(() => undefined);
     await esperar(atraso);
     await servidor.matar();
-    await emCurso;
+    await aposAQueda(emCurso);
 
     const depois = await iniciar();
     const [{ integrity_check }] = await depois.m.banco.consulta<{ integrity_check: string }>('PRAGMA integrity_check');
@@ -131,4 +132,4 @@ it(`a sale of ${PARCELAS} installments survives ${QUEDAS} SIGKILLs while the sal
   // again after each of them.
   expect(desfechos).toContain('ausente');
   console.log(`quedas durante salvarVenda: ${desfechos.filter((d) => d === 'inteira').length} inteiras, ${desfechos.filter((d) => d === 'ausente').length} ausentes`);
-}, 240_000);
+}, PRAZO_DE_QUEDAS);

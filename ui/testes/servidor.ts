@@ -22,6 +22,19 @@ export function textoDoSistema(textos: { linux: string; windows: string }): stri
   return CONTRA_O_WINDOWS ? textos.windows : textos.linux;
 }
 
+/**
+ * Waits for a request that was in flight when its server was killed. Under Wine the Wine server
+ * keeps a killed program's connections open for minutes, so there it is given up after a second:
+ * what the request left behind is read from the files either way.
+ */
+export function aposAQueda(pedido: Promise<unknown>): Promise<unknown> {
+  if (!CONTRA_O_WINDOWS) return pedido;
+  return Promise.race([pedido, new Promise((pronto) => setTimeout(pronto, 1000))]);
+}
+
+/** Each start of the Windows program under Wine takes seconds: a long test gets more time there. */
+export const PRAZO_DE_QUEDAS = CONTRA_O_WINDOWS ? 900_000 : 240_000;
+
 export interface OpcoesServidor {
   dados?: string;
   documentos?: string;
