@@ -22,7 +22,9 @@ import { agruparParcelas, listarParcelasFiltradas } from '../documents/parcelasF
 import { LINHAS_POR_PAGINA } from '../data/fontePaginada';
 import { lerMovimentos } from '../documents/faturamento';
 import { TODO_O_PERIODO } from '../documents/periodo';
+import { gerarCarne } from '../documents/carne';
 import { gerarRecibo } from '../documents/recibo';
+import { salvarPix } from '../pix/configPix';
 import { lerParcelas } from '../data/banco';
 import { descendentes } from '../e2e/processos';
 import { abrirProduto, type Produto } from '../e2e/produto';
@@ -496,6 +498,19 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
     }
     const t = mediana(lista);
     anotar('recibo com 300 itens e 120 parcelas (Node)', ms(t), '—', '≤ 300 ms', t <= 300);
+
+    // The booklet of the same sale: 40 pages, each slip with its own Pix code.
+    const aviso = await salvarPix({ tipo: 'email', chave: 'caixa@loja.com.br', nome: 'Loja Medida', cidade: 'Sao Paulo' });
+    if (aviso !== null) throw new Error(aviso);
+    const carnes: number[] = [];
+    for (let i = 0; i < VEZES; i++) {
+      const inicio = performance.now();
+      const documento = await gerarCarne(id);
+      documento.doc.output('arraybuffer');
+      carnes.push(performance.now() - inicio);
+    }
+    const tCarne = mediana(carnes);
+    anotar('carnê de 120 parcelas com Pix, 40 páginas (Node)', ms(tCarne), '—', '≤ 1 s', tCarne <= 1000);
   } finally {
     await servidor.parar();
   }
