@@ -2,7 +2,6 @@
 // QR code read back by zbarimg from the rendered pages with its amount, transaction id and CRC.
 import { existsSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
-import { hasError, isStaticPix, parsePix } from 'pix-utils';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { executar, lerParcelas, salvarEmpresa } from '../data/banco';
 import type { Parcela } from '../data/tipos';
@@ -12,7 +11,7 @@ import { gerarParcelas } from '../sales/parcelas';
 import { gravarParcelas, registrarRecebimento } from '../sales/recebimentos';
 import { clienteDeTeste, empresaDeTeste } from '../testes/dados';
 import { acharTodos, lerPdf, textoDaPagina } from '../testes/leitorPdf';
-import { lerQrDasPaginas } from '../testes/qr';
+import { crcDoPix, lerCodigoPix, lerQrDasPaginas } from '../testes/qr';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { gerarCarne, identificadorPix, laminasDoCarne } from './carne';
 import { enviarWhatsApp } from './entrega';
@@ -55,32 +54,19 @@ describe('which installments get a slip', () => {
   });
 });
 
-/** CRC-16/CCITT-FALSE over the payload up to its CRC field's value, as the Pix code carries it in its last four digits. */
-function crcDoPix(codigo: string): string {
-  let crc = 0xffff;
-  for (const byte of new TextEncoder().encode(codigo.slice(0, -4))) {
-    crc ^= byte << 8;
-    for (let bit = 0; bit < 8; bit++) crc = crc & 0x8000 ? ((crc << 1) ^ 0x1021) & 0xffff : (crc << 1) & 0xffff;
-  }
-  return crc.toString(16).toUpperCase().padStart(4, '0');
-}
-
-interface PixLido {
-  valor: number;
-  identificador: string;
-}
-
-function lerPix(codigo: string): PixLido {
-  expect(codigo.slice(-8, -4)).toBe('6304');
-  expect(codigo.slice(-4)).toBe(crcDoPix(codigo));
-  const lido = parsePix(codigo);
-  if (hasError(lido) || !isStaticPix(lido)) throw new Error(`não é um código Pix estático: ${codigo}`);
-  return { valor: Number(lido.transactionAmount), identificador: String(lido.txid) };
-}
-
 const PIX: ConfigPix = { tipo: 'email', chave: 'caixa@padaria.com.br', nome: 'Padaria Sao Joao', cidade: 'Sao Paulo' };
 const MARIA = 1;
 const JOAO = 2;
+
+describe('reading a scanned Pix code back', () => {
+  it('the CRC is CRC-16/CCITT-FALSE, and a code with one character changed is refused', () => {
+    expect(crcDoPix('123456789XXXX')).toBe('29B1');
+    const codigo = codigoPix(PIX, 10, 'V000001P01')!;
+    expect(lerCodigoPix(codigo)).toEqual({ valor: 10, identificador: 'V000001P01' });
+    expect(() => lerCodigoPix(codigo.replace('V000001P01', 'V000001P02'))).toThrow('CRC errado');
+  });
+});
+
 
 describe('the booklet of a sale', () => {
   let servidor: ServidorDeTeste;
@@ -184,7 +170,7 @@ describe('the booklet of a sale', () => {
 
       const [lidos] = lerQrDasPaginas(carne.doc);
       expect([...lidos].sort()).toEqual([...esperados].sort());
-      expect(lidos.map(lerPix).sort((a, b) => a.identificador.localeCompare(b.identificador))).toEqual([
+      expect(lidos.map(lerCodigoPix).sort((a, b) => a.identificador.localeCompare(b.identificador))).toEqual([
         { valor: 180, identificador: 'V000123P02' },
         { valor: 300, identificador: 'V000123P03' },
         { valor: 300, identificador: 'V000123P04' },
@@ -203,7 +189,7 @@ describe('the booklet of a sale', () => {
       paginas.forEach((lidos, k) => {
         const numeros = [3 * k + 1, 3 * k + 2, 3 * k + 3];
         const identificadores = numeros.map((n) => `V000007P${String(n).padStart(2, '0')}`);
-        expect(lidos.map(lerPix).sort((a, b) => a.identificador.localeCompare(b.identificador))).toEqual(
+        expect(lidos.map(lerCodigoPix).sort((a, b) => a.identificador.localeCompare(b.identificador))).toEqual(
           identificadores.sort().map((identificador) => ({ valor: 100, identificador })),
         );
         expect([...lidos].sort()).toEqual(identificadores.map((id) => codigoPix(PIX, 100, id)!).sort());

@@ -3,18 +3,16 @@
 // offered right after a new sale in installments is saved. The shop is the prepared February
 // and March with a Pix key, the program's clock on 2025-03-14.
 
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { hasError, isStaticPix, parsePix } from 'pix-utils';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { executar, salvarEmpresa } from '../data/banco';
 import { codigoPix, type ConfigPix } from '../pix/pix';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { semearCarteira } from '../testes/carteira';
+import { lerCodigoPix, lerQrDoArquivo } from '../testes/qr';
 import { dadosPreparados } from './dadosPreparados';
 import { abrirProduto, type Produto } from './produto';
 import { botao, campo, esperarSumir, esperarTexto } from './tela';
@@ -67,29 +65,6 @@ async function novasOperacoes(p: Produto, antes: number, quantas: number): Promi
   return operacoes.slice(antes);
 }
 
-/** Every QR code on every page of the file, page by page, rendered as a scanner would see the paper. */
-function qrsDoArquivo(caminho: string, guardarPrimeira?: string): string[][] {
-  const pasta = mkdtempSync(join(tmpdir(), 'qr-carne-'));
-  try {
-    execFileSync('pdftoppm', ['-r', '150', '-png', caminho, join(pasta, 'p')]);
-    const imagens = readdirSync(pasta).sort();
-    if (guardarPrimeira) execFileSync('cp', [join(pasta, imagens[0]), guardarPrimeira]);
-    return imagens.map((imagem) =>
-      execFileSync('zbarimg', ['--raw', '-q', join(pasta, imagem)], { encoding: 'utf8' })
-        .split('\n')
-        .filter((linha) => linha !== ''),
-    );
-  } finally {
-    rmSync(pasta, { recursive: true, force: true });
-  }
-}
-
-function lidoDoPix(codigo: string): { valor: number; identificador: string } {
-  const lido = parsePix(codigo);
-  if (hasError(lido) || !isStaticPix(lido)) throw new Error(`não é um código Pix estático: ${codigo}`);
-  return { valor: Number(lido.transactionAmount), identificador: String(lido.txid) };
-}
-
 async function abrirVenda(driver: WebDriver, id: number): Promise<void> {
   await clicar(driver, 'Vendas', 'aside');
   const linha = By.xpath(`//tbody/tr[td[1][normalize-space()='${id}']]/td[2]`);
@@ -113,14 +88,14 @@ describe('payment booklet', () => {
     await clicar(driver, 'Imprimir carnê', DIALOGO);
     expect(await novasOperacoes(p, antes, 1)).toEqual([{ op: 'abrir_arquivo', caminho: arquivo }]);
 
-    const paginas = qrsDoArquivo(arquivo, CAPTURAS ? join(CAPTURAS, 'carne-pagina-1.png') : undefined);
+    const paginas = lerQrDoArquivo(arquivo, CAPTURAS ? join(CAPTURAS, 'carne-pagina-1.png') : undefined);
     expect(paginas).toHaveLength(1);
     const esperados = [
       [1, 70],
       [2, 120],
       [3, 70],
     ].map(([numero, valor]) => ({ valor, identificador: `V000017P0${numero}` }));
-    expect(paginas[0].map(lidoDoPix).sort((a, b) => a.identificador.localeCompare(b.identificador))).toEqual(esperados);
+    expect(paginas[0].map(lerCodigoPix).sort((a, b) => a.identificador.localeCompare(b.identificador))).toEqual(esperados);
     expect([...paginas[0]].sort()).toEqual(esperados.map((e) => codigoPix(PIX, e.valor, e.identificador)).sort());
 
     antes = (await p.operacoesShell()).length;
@@ -166,7 +141,7 @@ describe('payment booklet', () => {
     expect(new URL(String(conversa.endereco)).searchParams.get('text')).toMatch(
       new RegExp(`^Olá Casa! Segue o carnê da venda nº ${String(id)}: 2 parcelas em aberto`),
     );
-    expect(qrsDoArquivo(arquivo)[0].map(lidoDoPix).map((l) => l.identificador).sort()).toEqual([
+    expect(lerQrDoArquivo(arquivo)[0].map(lerCodigoPix).map((l) => l.identificador).sort()).toEqual([
       `V${String(id).padStart(6, '0')}P01`,
       `V${String(id).padStart(6, '0')}P02`,
     ]);
