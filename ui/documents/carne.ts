@@ -45,7 +45,7 @@ export function identificadorPix(vendaId: number, numero: number): string {
   return `V${numeroDocumento(vendaId)}P${String(numero).padStart(2, '0')}`;
 }
 
-/** One slip per installment still owed, in the order of the plan; paid ones and the down payment have none. */
+/** One slip per installment still owed, in the order of the plan; paid ones, the down payment among them, have none. */
 export function laminasDoCarne(vendaId: number, parcelas: readonly Parcela[]): Lamina[] {
   return parcelas
     .filter((parcela) => emAberto(parcela) && !quitada(parcela.valor, parcela.pago))
