@@ -24,7 +24,7 @@ export interface PosicaoCaixa {
  * The code cut into lines that fill the width, character by character: a code is one word to
  * the reader, and breaking it at its blanks would hide them at the line ends.
  */
-function partirCodigo(doc: jsPDF, codigo: string, largura: number): string[] {
+export function partirCodigo(doc: jsPDF, codigo: string, largura: number): string[] {
   const linhas: string[] = [];
   let atual = '';
   for (const caractere of codigo) {
@@ -38,10 +38,10 @@ function partirCodigo(doc: jsPDF, codigo: string, largura: number): string[] {
   return linhas;
 }
 
-/** Dark modules drawn as filled squares, row by row, one rectangle per run. */
-function desenharQr(doc: jsPDF, codigo: string, x: number, y: number): void {
+/** Dark modules drawn as filled squares, row by row, one rectangle per run, in a square of side `lado`. */
+export function desenharQr(doc: jsPDF, codigo: string, x: number, y: number, lado: number): void {
   const { modules } = create(codigo, { errorCorrectionLevel: 'M' });
-  const modulo = LADO_QR / modules.size;
+  const modulo = lado / modules.size;
   // A hair of overlap keeps a renderer's anti-aliasing from drawing seams between modules.
   const sobra = modulo * 0.04;
   doc.setFillColor(0, 0, 0);
@@ -75,7 +75,7 @@ export function caixaPix(doc: jsPDF, y: number, codigo: string, valor: number): 
   doc.setDrawColor(COR_REGUA[0], COR_REGUA[1], COR_REGUA[2]);
   doc.setLineWidth(0.4);
   doc.roundedRect(MARGEM, topo, LARGURA, altura, 2, 2, 'S');
-  desenharQr(doc, codigo, MARGEM + RECUO, topo + RECUO);
+  desenharQr(doc, codigo, MARGEM + RECUO, topo + RECUO, LADO_QR);
 
   fonte(doc, 'bold', 10, COR_MARCA);
   escrever(doc, 'Pague com Pix', COLUNA_TEXTO, inicio);

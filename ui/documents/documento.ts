@@ -2,7 +2,7 @@ import type { jsPDF } from 'jspdf';
 import type { Cliente } from '../data/tipos';
 
 /** Sub-folders of the documents folder, one per kind of document. */
-export type PastaDocumentos = 'Recibos' | 'Orcamentos' | 'Despesas' | 'Comprovantes' | 'Extratos';
+export type PastaDocumentos = 'Recibos' | 'Orcamentos' | 'Despesas' | 'Comprovantes' | 'Extratos' | 'Carnes';
 
 /** A finished document with what its delivery needs. */
 export interface Documento {

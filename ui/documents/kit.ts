@@ -65,7 +65,7 @@ export function entrelinha(tamanho: number): number {
   return FATOR_LINHA * tamanho * MM_POR_PONTO;
 }
 
-function linha(doc: jsPDF, cor: Cor, espessura: number, x1: number, y1: number, x2: number, y2: number): void {
+export function linha(doc: jsPDF, cor: Cor, espessura: number, x1: number, y1: number, x2: number, y2: number): void {
   doc.setDrawColor(cor[0], cor[1], cor[2]);
   doc.setLineWidth(espessura);
   doc.line(x1, y1, x2, y2);
@@ -151,6 +151,14 @@ function escreverDetalhes(doc: jsPDF, textos: string[], x: number, y: number, la
   return quebra;
 }
 
+/** The company's detail lines under its name: document number, address and contact, those present. */
+export function detalhesDaEmpresa(empresa: Empresa): string[] {
+  const contato = [empresa.telefone, empresa.email].filter((parte) => parte !== '').join('  ·  ');
+  return [empresa.cpf_cnpj ? `CPF/CNPJ: ${empresa.cpf_cnpj}` : '', enderecoEmLinha(empresa), contato].filter(
+    (texto) => texto !== '',
+  );
+}
+
 /** A document without a number of its own (a statement) shows only its date under the title. */
 export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string, numero: number | null, data: string): number {
   let coluna = MARGEM;
@@ -169,12 +177,7 @@ export function cabecalhoDocumento(doc: jsPDF, empresa: Empresa, titulo: string,
   escrever(doc, linhasNome, coluna, 17);
   const acrescimo = (linhasNome.length - 1) * entrelinha(13);
 
-  const contato = [empresa.telefone, empresa.email].filter((parte) => parte !== '').join('  ·  ');
-  const detalhes = [
-    empresa.cpf_cnpj ? `CPF/CNPJ: ${empresa.cpf_cnpj}` : '',
-    enderecoEmLinha(empresa),
-    contato,
-  ].filter((texto) => texto !== '');
+  const detalhes = detalhesDaEmpresa(empresa);
   const topoDetalhes = acrescimo + 22.5;
   const quebra = escreverDetalhes(doc, detalhes, coluna, topoDetalhes, 115);
 

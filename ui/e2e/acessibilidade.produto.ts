@@ -137,6 +137,7 @@ describe('axe-core in the product engine', () => {
     await esperarTexto(driver, 'Venda nº 1', { dentro: 'main header' });
     await verificar('Venda nº 1');
     await dialogo('Venda nº 1', () => clicar(driver, 'Receber', 'main'), 'Receber parcela 2/3');
+    await dialogo('Venda nº 1', () => clicar(driver, 'Carnê', 'main header'), 'Deseja entregar o carnê ao cliente?', 'Concluir');
     await dialogo('Venda nº 1', async () => (await driver.findElements({ css: 'main [aria-label="Alterar valor ou vencimento"]' }))[1].click(), 'Parcela 2');
     await dialogo('Venda nº 1', () => clicar(driver, 'Excluir venda'), 'Excluir venda');
     await clicar(driver, 'Receber', 'main');
@@ -226,7 +227,9 @@ describe('the keyboard alone in the product engine', () => {
     await passo('3 parcelas', 'Parcelas');
     if (CAPTURAS) await p.captura(join(CAPTURAS, 'venda-parcelada.png'));
     await t.combinar(Key.CONTROL, 's');
-    await passo('venda salva', 'Venda nº 1');
+    await passo('venda salva: o carnê oferecido', 'Concluir', 'Carnê de pagamento');
+    await t.teclar(Key.ENTER);
+    await passo('carnê dispensado', 'Venda nº 1');
     await t.tabularAte('Receber');
     await t.teclar(Key.ENTER);
     await passo('receber a parcela 1', 'Valor recebido', 'Receber parcela 1/3');

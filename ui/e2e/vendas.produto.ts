@@ -106,6 +106,10 @@ describe('recording sales', () => {
     await clicar(driver, 'Salvar venda');
 
     await esperarTexto(driver, 'Venda nº 1');
+    // A sale in installments is followed by its booklet's offer, dismissed here.
+    await esperarTexto(driver, 'Venda nº 1: 3 parcelas em aberto, R$ 900,00', { dentro: '[role=dialog]' });
+    await clicar(driver, 'Concluir', '[role=dialog]');
+    await esperarSumir(driver, 'Deseja entregar o carnê ao cliente?');
     const pagina = await conteudo(driver);
     for (const parte of ['Parcelado em 4x · Pix', 'Recebido R$ 100,00', 'A receber R$ 900,00', '1/4 · R$ 100,00 Vence 15/03/2024 · quitada 15/03/2024 Pago']) {
       expect(pagina).toContain(parte);
@@ -131,7 +135,9 @@ describe('recording sales', () => {
     await esperarTexto(driver, 'Parcela 2/4');
     await clicar(driver, 'Salvar venda');
     await esperarTexto(driver, 'Venda atualizada.');
-    await esperarTexto(driver, 'Venda nº 1');
+    await esperarTexto(driver, 'Venda nº 1: 3 parcelas em aberto, R$ 900,00', { dentro: '[role=dialog]' });
+    await clicar(driver, 'Concluir', '[role=dialog]');
+    await esperarSumir(driver, 'Deseja entregar o carnê ao cliente?');
     expect(await p.consultar('SELECT data, valor FROM recebimentos')).toEqual([{ data: '2024-03-15', valor: 100 }]);
 
     await clicar(driver, 'Excluir venda');

@@ -22,7 +22,10 @@ import { agruparParcelas, listarParcelasFiltradas } from '../documents/parcelasF
 import { LINHAS_POR_PAGINA } from '../data/fontePaginada';
 import { lerMovimentos } from '../documents/faturamento';
 import { TODO_O_PERIODO } from '../documents/periodo';
+import { gerarCarne } from '../documents/carne';
+import type { Documento } from '../documents/documento';
 import { gerarRecibo } from '../documents/recibo';
+import { salvarPix } from '../pix/configPix';
 import { lerParcelas } from '../data/banco';
 import { descendentes } from '../e2e/processos';
 import { abrirProduto, type Produto } from '../e2e/produto';
@@ -57,6 +60,18 @@ function mediana(valores: number[]): number {
 }
 const ms = (x: number) => `${x.toFixed(x < 10 ? 1 : 0)} ms`;
 const mb = (bytes: number) => `${(bytes / 1048576).toFixed(2)} MB`;
+
+/** Median time to build a document and produce its bytes, as a delivery does. */
+async function tempoDoDocumento(gerar: () => Promise<Documento>): Promise<number> {
+  const lista: number[] = [];
+  for (let i = 0; i < VEZES; i++) {
+    const t = performance.now();
+    const documento = await gerar();
+    documento.doc.output('arraybuffer');
+    lista.push(performance.now() - t);
+  }
+  return mediana(lista);
+}
 
 function anotar(medida: string, valor: string, referencia: string, meta: string, ok?: boolean) {
   tabela.push({ medida, valor, referencia, meta, ok });
@@ -487,15 +502,14 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       primeiroVencimento: somarDias(dia, 30),
       recalcular: true,
     });
-    const lista: number[] = [];
-    for (let i = 0; i < VEZES; i++) {
-      const t = performance.now();
-      const documento = await gerarRecibo(id);
-      documento.doc.output('arraybuffer');
-      lista.push(performance.now() - t);
-    }
-    const t = mediana(lista);
+    const t = await tempoDoDocumento(() => gerarRecibo(id));
     anotar('recibo com 300 itens e 120 parcelas (Node)', ms(t), '—', '≤ 300 ms', t <= 300);
+
+    // The booklet of the same sale: 40 pages, each slip with its own Pix code.
+    const aviso = await salvarPix({ tipo: 'email', chave: 'caixa@loja.com.br', nome: 'Loja Medida', cidade: 'Sao Paulo' });
+    if (aviso !== null) throw new Error(aviso);
+    const tCarne = await tempoDoDocumento(() => gerarCarne(id));
+    anotar('carnê de 120 parcelas com Pix, 40 páginas (Node)', ms(tCarne), '—', '≤ 1 s', tCarne <= 1000);
   } finally {
     await servidor.parar();
   }

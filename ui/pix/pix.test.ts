@@ -80,6 +80,20 @@ describe('codigoPix read back by the library parser', () => {
     expect(codigo).toMatch(/^000201/);
   });
 
+  it.each<[string | undefined, string]>([
+    [undefined, '***'],
+    ['V000123P02', 'V000123P02'],
+    ['A'.repeat(25), 'A'.repeat(25)],
+  ])('transaction id %j is carried as %j', (identificador, lido) => {
+    const codigo = parsePix(codigoPix(BASE, 10, identificador)!);
+    if (hasError(codigo) || !isStaticPix(codigo)) throw new Error('not a static code');
+    expect(codigo.txid).toBe(lido);
+  });
+
+  it.each(['', 'A'.repeat(26), 'V000123-P02', 'Parcela 2'])('no code for the transaction id %j', (identificador) => {
+    expect(codigoPix(BASE, 10, identificador)).toBeNull();
+  });
+
   it('the parser rejects the code once one character of it changes, so the CRC is checked', () => {
     const codigo = codigoPix(BASE, 10)!;
     const adulterado = codigo.replace('5303986', '5303987');

@@ -118,13 +118,18 @@ export function pixLigado(config: ConfigPix): boolean {
   return config.chave.trim() !== '' && validarPix(config) === null;
 }
 
+/** Letters and digits only, as banks show the transaction id on the statement. */
+const IDENTIFICADOR = /^[A-Za-z0-9]{1,25}$/;
+
 /**
  * The static Pix code ("copia e cola") for an amount, or null when Pix is off, its settings do
- * not hold, or there is nothing to pay.
+ * not hold, there is nothing to pay, or the transaction id is not one a bank takes. Without an
+ * id the payer's bank files the payment under none.
  */
-export function codigoPix(config: ConfigPix, valor: number): string | null {
+export function codigoPix(config: ConfigPix, valor: number, identificador?: string): string | null {
   const quantia = arredondar(valor);
   if (!(quantia > 0) || !pixLigado(config)) return null;
+  if (identificador !== undefined && !IDENTIFICADOR.test(identificador)) return null;
   const chave = chaveNormalizada(config.tipo, config.chave);
   if (chave === null) return null;
   const pix = createStaticPix({
@@ -132,6 +137,8 @@ export function codigoPix(config: ConfigPix, valor: number): string | null {
     merchantCity: semAcentos(config.cidade),
     pixKey: chave,
     transactionAmount: quantia,
+    // An id given as undefined would replace the library's "***", which means "none".
+    ...(identificador === undefined ? {} : { txid: identificador }),
   });
   return hasError(pix) ? null : pix.toBRCode();
 }

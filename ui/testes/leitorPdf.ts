@@ -115,8 +115,10 @@ export function lerPdf(pdf: jsPDF | Uint8Array): PdfLido {
   try {
     const arquivo = join(pasta, 'documento.pdf');
     writeFileSync(arquivo, pdf instanceof Uint8Array ? pdf : bytesDe(pdf));
-    const caixas = execFileSync('pdftotext', ['-bbox-layout', arquivo, '-'], { encoding: 'utf8' });
-    const html = execFileSync('pdftohtml', ['-xml', '-i', '-zoom', String(ZOOM), '-stdout', arquivo], { encoding: 'utf8' });
+    // A long document's word boxes run past the default 1 MB of output.
+    const saida = { encoding: 'utf8', maxBuffer: 256 * 1024 * 1024 } as const;
+    const caixas = execFileSync('pdftotext', ['-bbox-layout', arquivo, '-'], saida);
+    const html = execFileSync('pdftohtml', ['-xml', '-i', '-zoom', String(ZOOM), '-stdout', arquivo], saida);
     const info = execFileSync('pdfinfo', [arquivo], { encoding: 'utf8' });
     const tamanho = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
     return {

@@ -109,6 +109,31 @@ describe('Modal and the focus', () => {
     expect(document.activeElement).toBe(screen.getByRole('heading', { name: 'Página' }));
   });
 
+  it('opened by the page itself with the focus nowhere, gives the focus to the page heading when it closes', async () => {
+    const usuario = userEvent.setup();
+    function PaginaQueOferece() {
+      const [aberto, setAberto] = useState(true);
+      return (
+        <main>
+          <h1 tabIndex={-1}>Página</h1>
+          {aberto && (
+            <Modal titulo="Oferta" aoFechar={() => setAberto(false)}>
+              <button type="button" autoFocus onClick={() => setAberto(false)}>
+                Concluir
+              </button>
+            </Modal>
+          )}
+        </main>
+      );
+    }
+    (document.activeElement as HTMLElement | null)?.blur();
+    render(<PaginaQueOferece />);
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Concluir' }));
+    await usuario.keyboard('{Enter}');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole('heading', { name: 'Página' }));
+  });
+
   it('a dialog that takes the place of another keeps the focus its own autoFocus gave', async () => {
     const usuario = userEvent.setup();
     function Passos() {

@@ -19,7 +19,10 @@ export function Modal({ titulo, aoFechar, largura = 672, fechamentoBloqueado = f
   const painel = useRef<HTMLDivElement>(null);
   const corpo = useRef<HTMLDivElement>(null);
   // Read while rendering: by the time effects run, a field's autoFocus has already taken the focus.
-  const [abridor] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  // A dialog a page opens by itself, with the focus nowhere, has no opener: the body is none.
+  const [abridor] = useState(() =>
+    document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null,
+  );
 
   useEffect(() => {
     // Every open dialog listens on the window, so one Esc closes a stack of them.

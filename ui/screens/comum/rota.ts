@@ -23,6 +23,8 @@ export interface Rota {
   orcamentoId?: number;
   /** Opens the clients page with the new client's dialog. */
   novoCliente?: boolean;
+  /** Opens the sale page offering its payment booklet: the sale was just saved in installments. */
+  oferecerCarne?: boolean;
 }
 
 /** What the frame hands every screen. */

@@ -2,8 +2,8 @@ import { CircleCheck, MessageCircle, Printer } from 'lucide-react';
 import { formatarMoeda } from '../../data/formatos';
 import { gerarComprovante } from '../../documents/comprovante';
 import { abrirDocumento, enviarWhatsApp } from '../../documents/entrega';
-import { Modal } from '../comum/Modal';
 import { useInterface } from '../comum/servicos';
+import { OfertaDeDocumento } from './OfertaDeDocumento';
 
 interface Props {
   recebimentoId: number;
@@ -19,31 +19,28 @@ interface Props {
 export function DialogoComprovante({ recebimentoId, valor, aoFechar }: Props) {
   const { tentar } = useInterface();
   return (
-    <Modal titulo="Recebimento" largura={448} aoFechar={aoFechar}>
-      <div className="flex flex-col items-center gap-3 text-center">
-        <CircleCheck size={48} strokeWidth={1.5} className="text-emerald-600" />
-        <p className="font-semibold text-slate-900">Recebimento de {formatarMoeda(valor)} registrado</p>
-        <p className="text-slate-600">Deseja entregar um comprovante ao cliente?</p>
-        <div className="mt-2 flex flex-wrap justify-center gap-2">
-          <button
-            type="button"
-            className="btn-secundario"
-            onClick={() => void tentar(() => enviarWhatsApp(gerarComprovante(recebimentoId)))}
-          >
-            <MessageCircle size={16} /> WhatsApp
-          </button>
-          <button
-            type="button"
-            className="btn-secundario"
-            onClick={() => void tentar(() => abrirDocumento(gerarComprovante(recebimentoId)))}
-          >
-            <Printer size={16} /> Imprimir comprovante
-          </button>
-          <button type="button" className="btn-primario" autoFocus onClick={aoFechar}>
-            Concluir
-          </button>
-        </div>
-      </div>
-    </Modal>
+    <OfertaDeDocumento
+      titulo="Recebimento"
+      largura={448}
+      icone={<CircleCheck size={48} strokeWidth={1.5} className="text-emerald-600" />}
+      destaque={`Recebimento de ${formatarMoeda(valor)} registrado`}
+      pergunta="Deseja entregar um comprovante ao cliente?"
+      aoFechar={aoFechar}
+    >
+      <button
+        type="button"
+        className="btn-secundario"
+        onClick={() => void tentar(() => enviarWhatsApp(gerarComprovante(recebimentoId)))}
+      >
+        <MessageCircle size={16} /> WhatsApp
+      </button>
+      <button
+        type="button"
+        className="btn-secundario"
+        onClick={() => void tentar(() => abrirDocumento(gerarComprovante(recebimentoId)))}
+      >
+        <Printer size={16} /> Imprimir comprovante
+      </button>
+    </OfertaDeDocumento>
   );
 }

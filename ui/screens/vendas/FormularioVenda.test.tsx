@@ -90,6 +90,18 @@ describe('FormularioVenda', () => {
     expect(await screen.findByText('Venda registrada.')).toBeTruthy();
   });
 
+  it('a sale saved in installments leads to its page with the booklet offered', async () => {
+    const orcamentoId = await novoOrcamento(await novoCliente('Marta Parcelada'));
+    const { navegar, usuario } = abrir({ orcamentoId });
+    await waitFor(() => expect(observacao().value).toBe('Entrega sábado.'));
+    await usuario.click(screen.getByRole('button', { name: 'Parcelado' }));
+    await usuario.click(botaoSalvar());
+    await waitFor(() => expect(navegar).toHaveBeenCalledTimes(1));
+    const vendaId = navegar.mock.calls[0][0].id as number;
+    expect(navegar).toHaveBeenCalledWith({ pagina: 'venda', id: vendaId, oferecerCarne: true });
+    expect(await primeiro('SELECT forma_pagamento FROM vendas WHERE id = $1', [vendaId])).toEqual({ forma_pagamento: 'parcelado' });
+  });
+
   it.each<[string, Omit<Rota, 'pagina'>, typeof lerVenda | typeof lerOrcamento, string]>([
     ['a quote that no longer exists', { orcamentoId: 98765 }, lerOrcamento, 'Nova venda'],
     ['a sale that no longer exists', { id: 98765 }, lerVenda, 'Editar venda nº 98765'],

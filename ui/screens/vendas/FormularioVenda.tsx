@@ -90,7 +90,7 @@ export function FormularioVenda({ rota }: PropsTela) {
       vendaId = await salvarVenda(pedido);
     }, editando ? 'Venda atualizada.' : 'Venda registrada.');
     if (salvou) {
-      navegar({ pagina: 'venda', id: vendaId });
+      navegar(parcelado ? { pagina: 'venda', id: vendaId, oferecerCarne: true } : { pagina: 'venda', id: vendaId });
       return;
     }
     gravando.current = false;

@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useState } from 'react';
-import { ArrowLeft, Download, MessageCircle, Pencil, Printer, Trash2, TriangleAlert, Undo2, Wallet } from 'lucide-react';
+import { ArrowLeft, Download, MessageCircle, NotebookText, Pencil, Printer, Trash2, TriangleAlert, Undo2, Wallet } from 'lucide-react';
 import { lerItens, lerParcelas, lerVenda } from '../../data/banco';
 import { arredondar, formatarData, formatarMoeda, formatarQuantidade, hoje } from '../../data/formatos';
 import type { ItemGravado, Parcela, Venda } from '../../data/tipos';
+import { faltaDoCarne, laminasDoCarne } from '../../documents/carne';
 import { gerarComprovante } from '../../documents/comprovante';
 import { abrirDocumento, enviarWhatsApp, salvarComo } from '../../documents/entrega';
 import { gerarRecibo } from '../../documents/recibo';
@@ -22,6 +23,7 @@ import {
 import { excluirVenda } from '../../sales/excluirVenda';
 import { EPSILON, situacaoParcela } from '../../sales/parcelas';
 import { estornarRecebimento, recebimentosDaVenda, type RecebimentoDaVenda } from '../../sales/recebimentos';
+import { DialogoCarne } from './DialogoCarne';
 import { DialogoParcela } from './DialogoParcela';
 
 interface DadosVenda {
@@ -37,6 +39,7 @@ export function PaginaVenda({ rota }: PropsTela) {
   const [dados, setDados] = useState<DadosVenda>();
   const [recebendo, setRecebendo] = useState<Parcela>();
   const [alterando, setAlterando] = useState<Parcela>();
+  const [vendoCarne, setVendoCarne] = useState(rota.oferecerCarne === true);
 
   // Failures are left to the frame's catcher; the page keeps what it showed.
   const carregar = useCallback(async () => {
@@ -60,6 +63,8 @@ export function PaginaVenda({ rota }: PropsTela) {
   const aReceber = arredondar(venda.total - recebido);
   const quantas = parcelas.length;
   const diferenca = avisoDeDiferenca(venda.total, parcelas);
+  const parcelado = venda.forma_pagamento === 'parcelado';
+  const laminas = parcelado ? laminasDoCarne(venda.id, parcelas) : [];
 
   const desfazer = async (recebimento: RecebimentoDaVenda) => {
     const sim = await confirmar({
@@ -93,6 +98,17 @@ export function PaginaVenda({ rota }: PropsTela) {
             <button type="button" className="btn-secundario" onClick={() => navegar({ pagina: 'vendas' })}>
               <ArrowLeft size={16} /> Voltar
             </button>
+            {parcelado && (
+              <button
+                type="button"
+                className="btn-secundario"
+                disabled={laminas.length === 0}
+                title={laminas.length === 0 ? 'Todas as parcelas desta venda estão quitadas.' : 'Uma lâmina para cada parcela em aberto, com o Pix quando houver chave'}
+                onClick={() => setVendoCarne(true)}
+              >
+                <NotebookText size={16} /> Carnê
+              </button>
+            )}
             <button
               type="button"
               className="btn-secundario"
@@ -271,6 +287,14 @@ export function PaginaVenda({ rota }: PropsTela) {
             setRecebendo(undefined);
             void carregar();
           }}
+        />
+      )}
+      {vendoCarne && laminas.length > 0 && (
+        <DialogoCarne
+          vendaId={venda.id}
+          quantas={laminas.length}
+          falta={faltaDoCarne(laminas)}
+          aoFechar={() => setVendoCarne(false)}
         />
       )}
       {alterando && (
