@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Pencil, Plus, ShoppingCart, Trash2, Users, Wallet } from 'lucide-react';
+import { Pencil, Plus, ShoppingCart, Trash2, Upload, Users, Wallet } from 'lucide-react';
 import { enderecoEmLinha, formatarMoeda, hoje } from '../../data/formatos';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
@@ -23,6 +23,7 @@ import {
   type LinhaCliente,
 } from '../../cadastros/clientes';
 import { DialogoCliente } from '../comum/DialogoCliente';
+import { DialogoImportarClientes } from './DialogoImportarClientes';
 import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 /** The client register: who they are, what each owes, and the way to their sales and payments. */
@@ -32,6 +33,7 @@ export function PaginaClientes({ rota }: PropsTela) {
   const [soEmAberto, setSoEmAberto] = useState(false);
   const [editando, setEditando] = useState<LinhaCliente | 'novo' | undefined>(rota.novoCliente ? 'novo' : undefined);
   const [recebendo, setRecebendo] = useState<LinhaCliente>();
+  const [importando, setImportando] = useState(false);
   const { lista, recarregar } = useListaAtrasada(() => {
     const dia = hoje();
     return abrirLista(
@@ -70,15 +72,20 @@ export function PaginaClientes({ rota }: PropsTela) {
         titulo="Clientes"
         subtitulo={resumo && `${resumo.quantidade} cadastrado(s) · ${formatarMoeda(resumo.devido)} a receber`}
         acoes={
-          <button
-            type="button"
-            className="btn-primario"
-            title={comAtalho('Novo cliente', 'novoCliente')}
-            aria-keyshortcuts={ATALHOS.novoCliente.aria}
-            onClick={() => setEditando('novo')}
-          >
-            <Plus size={16} /> Novo cliente
-          </button>
+          <>
+            <button type="button" className="btn-secundario" onClick={() => setImportando(true)}>
+              <Upload size={16} /> Importar clientes
+            </button>
+            <button
+              type="button"
+              className="btn-primario"
+              title={comAtalho('Novo cliente', 'novoCliente')}
+              aria-keyshortcuts={ATALHOS.novoCliente.aria}
+              onClick={() => setEditando('novo')}
+            >
+              <Plus size={16} /> Novo cliente
+            </button>
+          </>
         }
       />
       <div className="space-y-4 px-8 py-6">
@@ -143,6 +150,15 @@ export function PaginaClientes({ rota }: PropsTela) {
           aoFechar={() => setEditando(undefined)}
           aoSalvar={() => {
             setEditando(undefined);
+            void recarregar();
+          }}
+        />
+      )}
+      {importando && (
+        <DialogoImportarClientes
+          aoFechar={() => setImportando(false)}
+          aoImportar={() => {
+            setImportando(false);
             void recarregar();
           }}
         />
