@@ -51,6 +51,8 @@ describe('importing clients in the product', () => {
       'Linha 10—ilegível: 11 colunas, mas o cabeçalho tem 10',
     ]);
     await p.captura(join(import.meta.dirname, '../../build/importar-clientes.png'));
+    await driver.executeScript("const f = document.querySelector('[role=dialog]').parentElement; f.scrollTop = f.scrollHeight;");
+    await p.captura(join(import.meta.dirname, '../../build/importar-clientes-fim.png'));
 
     // The cell-phone column brought in as the landline instead, picked from its list.
     const celular = await driver.findElement({ css: '[role=dialog] select[aria-label="Importar a coluna Celular como"]' });
@@ -69,7 +71,8 @@ describe('importing clients in the product', () => {
     const nomes = await driver.executeScript<string[]>(
       "return [...document.querySelectorAll('main tbody tr')].map((tr) => tr.querySelector('td div').textContent)",
     );
-    expect(nomes).toEqual(['Ana Lúcia Peçanha', 'João da Conceição', 'José Existente', 'Márcia Gonçalves', 'Pedro Álvares']);
+    // By name as the database orders them: "José" before "João", accented letters last.
+    expect(nomes).toEqual(['Ana Lúcia Peçanha', 'José Existente', 'João da Conceição', 'Márcia Gonçalves', 'Pedro Álvares']);
     expect(await p.consultar("SELECT telefone, whatsapp FROM clientes WHERE nome = 'João da Conceição'")).toEqual([
       { telefone: '(11) 98765-4321', whatsapp: '' },
     ]);

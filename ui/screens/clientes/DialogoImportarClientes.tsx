@@ -14,6 +14,7 @@ import {
   type Correspondencia,
 } from '../../cadastros/importarClientes';
 import { registrarLog } from '../../data/banco';
+import { enderecoEmLinha } from '../../data/formatos';
 import { textoDoErro } from '../../data/textoDoErro';
 import { Modal } from '../comum/Modal';
 import { useInterface } from '../comum/servicos';
@@ -27,7 +28,7 @@ interface Props {
 const CAMPOS = Object.keys(ROTULOS_DOS_CAMPOS) as CampoImportado[];
 // A long list of rows left out is cut here; the count above it tells the whole.
 const DEIXADOS_MOSTRADOS = 200;
-const AMOSTRA = 5;
+const AMOSTRA = 3;
 
 const plural = (n: number, um: string, varios: string) => `${n} ${n === 1 ? um : varios}`;
 
@@ -176,7 +177,7 @@ export function DialogoImportarClientes({ aoFechar, aoImportar }: Props) {
                       <tr>
                         <th>Nome</th>
                         <th>Contato</th>
-                        <th>Cidade</th>
+                        <th>Endereço</th>
                       </tr>
                     </thead>
                     <tbody>
@@ -190,8 +191,8 @@ export function DialogoImportarClientes({ aoFechar, aoImportar }: Props) {
                             <div className="text-slate-600">{campos.whatsapp || campos.telefone || '—'}</div>
                             {campos.email !== '' && <div className="text-xs text-slate-500">{campos.email}</div>}
                           </td>
-                          <td className="text-slate-600">
-                            {[campos.cidade, campos.estado].filter((p) => p !== '').join(' / ') || '—'}
+                          <td>
+                            <div className="max-w-72 truncate text-slate-600">{enderecoEmLinha(campos) || '—'}</div>
                           </td>
                         </tr>
                       ))}
