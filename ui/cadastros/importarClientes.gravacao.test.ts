@@ -69,7 +69,7 @@ describe('importing clients', () => {
 
   it('writes nothing when a write fails midway, and says so in one sentence', async () => {
     const antes = await quantos();
-    // The database refuses one client far into the second statement of the import.
+    // The database refuses one client in the eighth statement of the import, after seven were written.
     await executar(
       "CREATE TRIGGER recusar_um BEFORE INSERT ON clientes WHEN NEW.nome = 'Cliente 0700' BEGIN SELECT RAISE(ABORT, 'cliente recusado'); END",
     );

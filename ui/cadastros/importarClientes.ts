@@ -279,8 +279,9 @@ export async function abrirArquivoDeClientes(caminho: string): Promise<ArquivoAb
   return { nome: caminho.split(/[\\/]/).pop() ?? caminho, arquivo, existentes: await lerChavesDosClientes() };
 }
 
-// Rows per statement: few round trips to the database, well under SQLite's limit of parameters.
-const POR_COMANDO = 500;
+// Rows per statement. Each statement is one round trip to the host, yet the bridge takes longer
+// per row for very long statements: 100 rows (1,100 parameters) measured fastest for 10,000 clients.
+const POR_COMANDO = 100;
 const COLUNAS: (keyof CamposCliente)[] = [
   'nome',
   'cpf_cnpj',

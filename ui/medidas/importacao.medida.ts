@@ -6,7 +6,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By, type WebDriver } from 'selenium-webdriver';
+import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, it } from 'vitest';
 import { lerArquivoDeClientes, type Planilha } from '../cadastros/arquivoDeClientes';
 import { corresponderColunas, preverImportacao } from '../cadastros/importarClientes';
@@ -50,12 +50,17 @@ function vcard(): Uint8Array {
 const mediana = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (x: number) => `${x.toFixed(0)} ms`;
 
-async function cronometrar(driver: WebDriver, clicar: () => Promise<void>, texto: string): Promise<number> {
+async function cronometrar(driver: WebDriver, clicar: () => Promise<void>, pronto: () => Promise<boolean>): Promise<number> {
   const inicio = performance.now();
   await clicar();
-  await driver.wait(async () => (await driver.findElements(By.xpath(`//*[contains(text(), '${texto}')]`))).length > 0, 120000);
+  await driver.wait(pronto, 120000);
   return performance.now() - inicio;
 }
+
+const mostra = (driver: WebDriver, texto: string) => async () =>
+  (await driver.findElements(By.xpath(`//*[@role='dialog']//*[contains(text(), '${texto}')]`))).length > 0;
+// The dialog closes once the write is done; the notice of an earlier round may still be on screen.
+const semDialogo = (driver: WebDriver) => async () => (await driver.findElements(By.css('[role=dialog]'))).length === 0;
 
 it('importação de 10.000 clientes', { timeout: 1800000 }, async () => {
   const linhas: string[] = [];
@@ -88,12 +93,12 @@ it('importação de 10.000 clientes', { timeout: 1800000 }, async () => {
     for (let i = 0; i < VEZES; i++) {
       const arquivo = join(pasta, `clientes-${i}.csv`);
       writeFileSync(arquivo, planilha(i));
-      await (await driver.findElement(By.xpath("//main//button[normalize-space()='Importar clientes']"))).click();
+      await (await driver.wait(until.elementLocated(By.xpath("//main//button[normalize-space()='Importar clientes']")), 60000)).click();
       await p.responderDialogo(arquivo);
       const escolher = await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space()='Escolher arquivo…']"));
-      previas.push(await cronometrar(driver, () => escolher.click(), `${CONTATOS} clientes serão importados`));
+      previas.push(await cronometrar(driver, () => escolher.click(), mostra(driver, `${CONTATOS} clientes serão importados`)));
       const importar = await driver.findElement(By.xpath(`//*[@role='dialog']//button[normalize-space()='Importar ${CONTATOS} clientes']`));
-      gravacoes.push(await cronometrar(driver, () => importar.click(), `${CONTATOS} clientes importados.`));
+      gravacoes.push(await cronometrar(driver, () => importar.click(), semDialogo(driver)));
     }
     anotar('prévia de 10.000 no programa (ler, decodificar, prévia, tela)', mediana(previas), 1000);
     anotar('gravação de 10.000 no programa (uma transação)', mediana(gravacoes), 2000);
