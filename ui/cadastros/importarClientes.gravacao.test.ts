@@ -87,8 +87,7 @@ describe('importing clients', () => {
 
   it('refuses a file over the size limit unread and names a file that cannot be read', async () => {
     await expect(nativo.lerArquivo(PLANILHA, 100)).rejects.toBe('O arquivo passa de 100 bytes e não pode ser lido.');
-    await expect(nativo.lerArquivo(join(servidor.dados, 'nao_existe.csv'), TAMANHO_MAXIMO)).rejects.toBe(
-      'No such file or directory (os error 2)',
-    );
+    // The system's own words differ between Linux and Windows; its code does not.
+    await expect(nativo.lerArquivo(join(servidor.dados, 'nao_existe.csv'), TAMANHO_MAXIMO)).rejects.toMatch(/^\S.* \(os error 2\)$/);
   });
 });

@@ -67,15 +67,17 @@ describe('the import dialog', () => {
   it.each([
     ['an empty file', 'vazio.csv', 'O arquivo está vazio.'],
     ['a picture', 'foto.png', 'O arquivo escolhido não é uma planilha CSV nem um arquivo de contatos (vCard).'],
-    ['a file that is not there', 'nao-existe.csv', 'Não foi possível ler o arquivo: No such file or directory (os error 2)'],
+    // The system's own words differ between Linux and Windows; its code does not.
+    ['a file that is not there', 'nao-existe.csv', /^Não foi possível ler o arquivo: \S.* \(os error 2\)$/],
   ])('tells in one sentence why %s cannot be imported, and writes nothing', async (_, arquivo, frase) => {
     const { usuario, dialogo } = await abrirImportacao();
     await servidor.responderDialogo(join(AMOSTRAS, arquivo));
     await usuario.click(dialogo.getByRole('button', { name: /Escolher arquivo/ }));
-    expect(await dialogo.findByRole('alert')).toHaveProperty('textContent', frase);
+    const alerta = (await dialogo.findByRole('alert')).textContent ?? '';
+    expect(alerta).toMatch(frase);
     expect(dialogo.getByRole('button', { name: /Importar 0 clientes/ })).toHaveProperty('disabled', true);
     expect(await quantos()).toBe(0);
-    expect(await servidor.lerLog()).toContain(`erro mostrado ao usuário: ${frase}`);
+    expect(await servidor.lerLog()).toContain(`erro mostrado ao usuário: ${alerta}`);
   });
 
   it('a cancelled pick leaves the dialog as it was', async () => {

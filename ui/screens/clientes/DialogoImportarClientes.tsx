@@ -14,9 +14,9 @@ import {
   type Correspondencia,
 } from '../../cadastros/importarClientes';
 import { registrarLog } from '../../data/banco';
-import { enderecoEmLinha } from '../../data/formatos';
 import { textoDoErro } from '../../data/textoDoErro';
 import { Modal } from '../comum/Modal';
+import { CelulasCliente } from './CelulasCliente';
 import { useInterface } from '../comum/servicos';
 
 interface Props {
@@ -183,17 +183,7 @@ export function DialogoImportarClientes({ aoFechar, aoImportar }: Props) {
                     <tbody>
                       {previa.incluidos.slice(0, AMOSTRA).map(({ origem, campos }) => (
                         <tr key={origem}>
-                          <td>
-                            <div className="font-medium text-slate-900">{campos.nome}</div>
-                            {campos.cpf_cnpj !== '' && <div className="text-xs text-slate-500">{campos.cpf_cnpj}</div>}
-                          </td>
-                          <td>
-                            <div className="text-slate-600">{campos.whatsapp || campos.telefone || '—'}</div>
-                            {campos.email !== '' && <div className="text-xs text-slate-500">{campos.email}</div>}
-                          </td>
-                          <td>
-                            <div className="max-w-72 truncate text-slate-600">{enderecoEmLinha(campos) || '—'}</div>
-                          </td>
+                          <CelulasCliente cliente={campos} larguraEndereco="max-w-72" />
                         </tr>
                       ))}
                     </tbody>

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Pencil, Plus, ShoppingCart, Trash2, Upload, Users, Wallet } from 'lucide-react';
-import { enderecoEmLinha, formatarMoeda, hoje } from '../../data/formatos';
+import { formatarMoeda, hoje } from '../../data/formatos';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
 import { ATALHOS, comAtalho } from '../comum/atalhos';
@@ -9,6 +9,7 @@ import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import { useInterface } from '../comum/servicos';
 import { Vazio } from '../comum/Vazio';
 import { BotaoExtrato } from './BotaoExtrato';
+import { CelulasCliente } from './CelulasCliente';
 import { BotaoCobrar } from '../vendas/BotaoCobrar';
 import { DialogoReceberCliente } from '../vendas/DialogoReceberCliente';
 import { EPSILON } from '../../sales/parcelas';
@@ -187,23 +188,10 @@ interface PropsLinha {
 }
 
 function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: PropsLinha) {
-  const endereco = enderecoEmLinha(linha);
   const deve = linha.devido > EPSILON;
   return (
     <tr className="group hover:bg-slate-50">
-      <td>
-        <div className="font-medium text-slate-900">{linha.nome}</div>
-        {linha.cpf_cnpj !== '' && <div className="text-xs text-slate-500">{linha.cpf_cnpj}</div>}
-      </td>
-      <td>
-        <div className="text-slate-600">{linha.whatsapp || linha.telefone || '—'}</div>
-        {linha.email !== '' && <div className="text-xs text-slate-500">{linha.email}</div>}
-      </td>
-      <td>
-        <div className="max-w-44 truncate text-slate-600" title={endereco || undefined}>
-          {endereco || '—'}
-        </div>
-      </td>
+      <CelulasCliente cliente={linha} larguraEndereco="max-w-44" />
       <td className="text-center text-slate-600 tabular-nums">{linha.vendas}</td>
       <td className="text-right tabular-nums">
         {deve ? (
