@@ -69,6 +69,12 @@ describe('spreadsheets as people save them', () => {
     expect(lida.linhas[0].valores[0]).toBe(primeiro);
   });
 
+  it('takes the separator from Excel\'s "sep=" line, which is not a row', () => {
+    const lida = lerArquivoDeClientes(bytes('sep=,\r\nNome;apelido,Cidade\r\nAna;Aninha,Recife\r\n')) as Planilha;
+    expect(lida).toMatchObject({ separador: ',', colunas: ['Nome;apelido', 'Cidade'] });
+    expect(lida.linhas).toEqual([{ numero: 2, valores: ['Ana;Aninha', 'Recife'] }]);
+  });
+
   it('marks a row whose quotes never close as unreadable instead of failing the file', () => {
     const lida = lerArquivoDeClientes(bytes('Nome;Cidade\nAna;Recife\n"Bia;Olinda\nCaio;Natal\n')) as Planilha;
     expect(lida.linhas.map((l) => [l.numero, l.ilegivel])).toEqual([

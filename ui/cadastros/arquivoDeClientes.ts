@@ -122,8 +122,13 @@ export function detectarSeparador(texto: string): string {
   return maior === 0 ? ';' : SEPARADORES[contagens.indexOf(maior)];
 }
 
-function lerPlanilha(texto: string, codificacao: Codificacao): Planilha {
-  const separador = detectarSeparador(texto);
+// Excel's own hint on the first line, "sep=;", names the separator and is no row of the sheet.
+const DICA_DO_EXCEL = /^sep=(.)\r?\n/i;
+
+function lerPlanilha(inteiro: string, codificacao: Codificacao): Planilha {
+  const dica = DICA_DO_EXCEL.exec(inteiro);
+  const texto = dica ? inteiro.slice(dica[0].length) : inteiro;
+  const separador = dica ? dica[1] : detectarSeparador(texto);
   const resultado = Papa.parse<string[]>(texto, { delimiter: separador, skipEmptyLines: false });
   const ilegiveis = new Map<number, string>();
   for (const erro of resultado.errors) {
