@@ -1,6 +1,6 @@
 // Bringing clients in, in the product's own engine: a spreadsheet Excel saved in
 // Brazil is picked, its preview read, one column matched again by hand, and the
-// clients written are listed on the page.
+// clients written are listed on the page; then a phone's contacts file.
 
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -22,7 +22,7 @@ const linhasDoDialogo = (p: Produto, seletor: string) =>
   );
 
 describe('importing clients in the product', () => {
-  it('previews an Excel export, writes what the preview promised and lists the clients', async () => {
+  it('previews an Excel export and a phone\'s contacts file, writes what the previews promised and lists the clients', async () => {
     const p = (produto = await abrirProduto({ relogio: '2024-03-01 10:00:00' }));
     const { driver } = p;
     await passarPrimeiroUso(p);
@@ -77,5 +77,30 @@ describe('importing clients in the product', () => {
       { telefone: '(11) 98765-4321', whatsapp: '' },
     ]);
     await p.captura(join(import.meta.dirname, '../../build/clientes-importados.png'));
+
+    // A phone's contacts file next: vCard 2.1 with accents in quoted-printable, decoded by the engine itself.
+    await (await botao(driver, 'Importar clientes', { dentro: 'main' })).click();
+    await p.responderDialogo(join(AMOSTRAS, 'contatos-vcard21.vcf'));
+    await (await botao(driver, 'Escolher arquivo…', { dentro: '[role=dialog]' })).click();
+    await esperarTexto(driver, 'Contatos (vCard) · UTF-8', { dentro: '[role=dialog]' });
+    expect(await linhasDoDialogo(p, 'li')).toEqual(['Contato 3—sem nome']);
+    await (await botao(driver, 'Importar 2 clientes', { dentro: '[role=dialog]' })).click();
+    await esperarTexto(driver, '2 clientes importados.');
+    await esperarTexto(driver, '7 cadastrado(s) · R$ 0,00 a receber');
+    expect(
+      await p.consultar("SELECT nome, whatsapp, telefone, rua, numero, bairro, cidade, estado FROM clientes WHERE nome LIKE 'Maria%'"),
+    ).toEqual([
+      {
+        nome: 'Maria da Conceição Araújo',
+        whatsapp: '(11) 98765-0001',
+        telefone: '(11) 3456-0002',
+        rua: 'Rua São Bento',
+        numero: '45',
+        bairro: 'Jardim América',
+        cidade: 'São Paulo',
+        estado: 'SP',
+      },
+    ]);
+    await esperarTexto(driver, 'José Gonçalves', { dentro: 'main' });
   });
 });
