@@ -28,3 +28,14 @@ export function CelulasCliente({ cliente, larguraEndereco }: Props) {
     </>
   );
 }
+
+/** The headers of the three cells above. */
+export function CabecalhosCliente() {
+  return (
+    <>
+      <th>Nome</th>
+      <th>Contato</th>
+      <th>Endereço</th>
+    </>
+  );
+}

@@ -16,7 +16,7 @@ import {
 import { registrarLog } from '../../data/banco';
 import { textoDoErro } from '../../data/textoDoErro';
 import { Modal } from '../comum/Modal';
-import { CelulasCliente } from './CelulasCliente';
+import { CabecalhosCliente, CelulasCliente } from './CelulasCliente';
 import { useInterface } from '../comum/servicos';
 
 interface Props {
@@ -175,9 +175,7 @@ export function DialogoImportarClientes({ aoFechar, aoImportar }: Props) {
                   <table className="tabela">
                     <thead>
                       <tr>
-                        <th>Nome</th>
-                        <th>Contato</th>
-                        <th>Endereço</th>
+                        <CabecalhosCliente />
                       </tr>
                     </thead>
                     <tbody>

@@ -9,7 +9,7 @@ import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import { useInterface } from '../comum/servicos';
 import { Vazio } from '../comum/Vazio';
 import { BotaoExtrato } from './BotaoExtrato';
-import { CelulasCliente } from './CelulasCliente';
+import { CabecalhosCliente, CelulasCliente } from './CelulasCliente';
 import { BotaoCobrar } from '../vendas/BotaoCobrar';
 import { DialogoReceberCliente } from '../vendas/DialogoReceberCliente';
 import { EPSILON } from '../../sales/parcelas';
@@ -118,9 +118,7 @@ export function PaginaClientes({ rota }: PropsTela) {
               <table className="tabela">
                 <thead>
                   <tr>
-                    <th>Nome</th>
-                    <th>Contato</th>
-                    <th>Endereço</th>
+                    <CabecalhosCliente />
                     <th className="text-center">Vendas</th>
                     <th className="text-right">Em aberto</th>
                     <ColunaAcoes className="w-48" />
