@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -48,6 +49,26 @@ void salvar_binario(const fs::path& caminho_pedido, std::span<const std::uint8_t
     so::apagar_arquivo(temporario);
     throw Falha{texto_erro_sistema(falha)};
   }
+}
+
+std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, std::uint64_t maximo) {
+  if (const auto erro = so::erro_ao_ler(caminho)) throw Falha{*erro};
+  std::error_code erro;
+  if (fs::is_directory(caminho, erro)) throw Falha{texto_erro_sistema(std::make_error_code(std::errc::is_a_directory))};
+  const auto tamanho = fs::file_size(caminho, erro);
+  if (erro) throw Falha{texto_erro_sistema(erro)};
+  if (tamanho > maximo) {
+    const auto limite = maximo > 0 && maximo % 1048576 == 0 ? std::to_string(maximo / 1048576) + " MB"
+                                                             : std::to_string(maximo) + " bytes";
+    throw Falha{"O arquivo passa de " + limite + " e não pode ser lido."};
+  }
+  std::ifstream entrada(caminho, std::ios::binary);
+  std::vector<std::uint8_t> dados(static_cast<std::size_t>(tamanho));
+  entrada.read(reinterpret_cast<char*>(dados.data()), static_cast<std::streamsize>(dados.size()));
+  // A file that shrank meanwhile is read as far as it goes.
+  dados.resize(static_cast<std::size_t>(entrada.gcount()));
+  if (entrada.bad()) throw Falha{texto_erro_sistema(std::make_error_code(std::errc::io_error))};
+  return dados;
 }
 
 fs::path pasta_documentos(const Pastas& pastas, const std::string& sub) {

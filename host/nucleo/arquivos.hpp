@@ -16,6 +16,12 @@ namespace quintabel {
 // folder and renames it over `caminho`: a failed write leaves the old file whole.
 void salvar_binario(const std::filesystem::path& caminho, std::span<const std::uint8_t> dados);
 
+// The whole of a file the user picked, for the page to read. A file larger
+// than `maximo` bytes is refused before any of it is read, so a wrong pick
+// cannot fill the memory; a file that cannot be read fails with the system
+// error text.
+std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho, std::uint64_t maximo);
+
 // Documents/Quintabel/`sub`, created with its parents; `sub` must be relative
 // and must not climb out with "..".
 std::filesystem::path pasta_documentos(const Pastas& pastas, const std::string& sub);

@@ -181,6 +181,13 @@ struct Roteador::Impl {
       salvar_binario(caminho_de_texto(caminho), dados);
       return nullptr;
     }
+    if (nome == "ler_arquivo") {
+      const fs::path caminho = caminho_de_texto(args.texto("caminho"));
+      if (!caminho.is_absolute()) args.invalido("caminho", "esperava o caminho completo de um arquivo");
+      Json dados = Json::array();
+      for (const auto byte : ler_arquivo(caminho, args.natural("maximo"))) dados.push_back(byte);
+      return dados;
+    }
     if (nome == "pasta_documentos") return texto_de_caminho(pasta_documentos(pastas, args.texto("sub")));
     if (nome == "limpar_backups") {
       const auto pasta = args.texto("pasta");

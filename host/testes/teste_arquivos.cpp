@@ -110,6 +110,22 @@ TEST(SalvarBinario, AtravesDeUmLinkSubstituiOAlvo) {
   EXPECT_EQ(ler(pasta / "real.pdf"), "novo");
 }
 
+TEST(LerArquivo, DevolveOsBytesOuExplicaPorQueNao) {
+  PastaTemporaria pasta;
+  escrever(pasta / "contatos.vcf", std::string("Jo\xe3o\0;\xff", 7));
+  EXPECT_EQ(ler_arquivo(pasta / "contatos.vcf", 7), (std::vector<std::uint8_t>{'J', 'o', 0xe3, 'o', 0, ';', 0xff}));
+  escrever(pasta / "vazio.csv", "");
+  EXPECT_TRUE(ler_arquivo(pasta / "vazio.csv", 0).empty());
+  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta / "nao_existe.csv", 100); }),
+            "No such file or directory (os error 2)");
+  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta.caminho(), 100); }), "Is a directory (os error 21)");
+  escrever(pasta / "grande.csv", std::string(3 * 1048576 + 1, 'x'));
+  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta / "grande.csv", 2 * 1048576); }),
+            "O arquivo passa de 2 MB e não pode ser lido.");
+  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta / "contatos.vcf", 6); }), "O arquivo passa de 6 bytes e não pode ser lido.");
+  EXPECT_EQ(ler_arquivo(pasta / "grande.csv", 3 * 1048576 + 1).size(), 3u * 1048576 + 1);
+}
+
 TEST(PastaDocumentos, CriaEDevolveOCaminhoSemSeparadorFinal) {
   PastaTemporaria pasta;
   const auto pastas = pasta.pastas();

@@ -69,6 +69,10 @@ TEST_F(Roteamento, ArgumentosAusentesOuInvalidosNaoExecutamOComando) {
       {"restaurar_backup", {{"origem", Json::array()}},
        "argumento `origem` ausente ou inválido no comando restaurar_backup"},
       {"listar_backups", Json::object(), "argumento `pasta` ausente ou inválido no comando listar_backups"},
+      {"ler_arquivo", {{"caminho", arquivo}}, "argumento `maximo` ausente ou inválido no comando ler_arquivo"},
+      {"ler_arquivo", {{"maximo", 10}}, "argumento `caminho` ausente ou inválido no comando ler_arquivo"},
+      {"ler_arquivo", {{"caminho", "relativo.csv"}, {"maximo", 10}},
+       "argumento `caminho` ausente ou inválido no comando ler_arquivo: esperava o caminho completo de um arquivo"},
   };
   const std::string copia_recusada = "argumento `guardar_como` ausente ou inválido no comando restaurar_backup";
   for (const Json& nome : {Json("../fora.db"), Json("sub/x.db"), Json("quintabel.db"), Json("restaurar.db"),
@@ -89,6 +93,8 @@ TEST_F(Roteamento, ComandosRespondem) {
   EXPECT_EQ(valor_de(pedido(comando("salvar_binario", {{"caminho", arquivo.string()}, {"dados", {0, 65, 255}}}))),
             nullptr);
   EXPECT_EQ(ler(arquivo), std::string("\0A\xff", 3));
+  EXPECT_EQ(valor_de(pedido(comando("ler_arquivo", {{"caminho", arquivo.string()}, {"maximo", 3}}))),
+            Json::array({0, 65, 255}));
   EXPECT_EQ(valor_de(pedido(comando("pasta_documentos", {{"sub", "Backups"}}))),
             (pasta.pastas().documentos / "Quintabel" / "Backups").string());
   EXPECT_EQ(valor_de(pedido(comando("arquivo_log", Json::object()))),

@@ -200,6 +200,9 @@ export const nativo = {
   listarBackups: (pasta: string) => invocar<ArquivoDeBackup[]>('listar_backups', { pasta }),
   salvarBinario: (caminho: string, dados: ArrayLike<number>) =>
     invocar<null>('salvar_binario', { caminho, dados: Array.from(dados) }).then(() => undefined),
+  /** The bytes of a file the user picked; one larger than `maximo` bytes is refused unread. */
+  lerArquivo: async (caminho: string, maximo: number) =>
+    Uint8Array.from(await invocar<number[]>('ler_arquivo', { caminho, maximo })),
   pastaDocumentos: (sub: string) => invocar<string>('pasta_documentos', { sub }),
   limparBackups: (pasta: string, manter: number) =>
     invocar<null>('limpar_backups', { pasta, manter }).then(() => undefined),

@@ -122,6 +122,16 @@ describe('axe-core in the product engine', () => {
     await tela('Clientes', 'Clientes', 'Bruno Lima');
     await dialogo('Clientes', () => clicar(driver, 'Novo cliente'), 'Novo cliente');
     await dialogo('Clientes', () => clicar(driver, 'Receber', 'main table'), 'Receber de Ana Souza');
+    await dialogo(
+      'Clientes',
+      async () => {
+        await p.responderDialogo(join(import.meta.dirname, '../testes/arquivos-de-clientes/planilha-excel-windows1252.csv'));
+        await clicar(driver, 'Importar clientes', 'main');
+        await clicar(driver, 'Escolher arquivo…', DIALOGO);
+        await esperarTexto(driver, /clientes serão importados/, { dentro: DIALOGO });
+      },
+      'Importar clientes',
+    );
 
     await tela('Vendas', 'Vendas', 'Bruno Lima');
     await clicar(driver, 'Nova venda');

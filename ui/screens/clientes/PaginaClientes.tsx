@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { Pencil, Plus, ShoppingCart, Trash2, Users, Wallet } from 'lucide-react';
-import { enderecoEmLinha, formatarMoeda, hoje } from '../../data/formatos';
+import { Pencil, Plus, ShoppingCart, Trash2, Upload, Users, Wallet } from 'lucide-react';
+import { formatarMoeda, hoje } from '../../data/formatos';
 import { Busca } from '../comum/Busca';
 import { Cabecalho } from '../comum/Cabecalho';
 import { ATALHOS, comAtalho } from '../comum/atalhos';
@@ -9,6 +9,7 @@ import { relatarNaoTratado } from '../comum/relatarNaoTratado';
 import { useInterface } from '../comum/servicos';
 import { Vazio } from '../comum/Vazio';
 import { BotaoExtrato } from './BotaoExtrato';
+import { CabecalhosCliente, CelulasCliente } from './CelulasCliente';
 import { BotaoCobrar } from '../vendas/BotaoCobrar';
 import { DialogoReceberCliente } from '../vendas/DialogoReceberCliente';
 import { EPSILON } from '../../sales/parcelas';
@@ -23,6 +24,7 @@ import {
   type LinhaCliente,
 } from '../../cadastros/clientes';
 import { DialogoCliente } from '../comum/DialogoCliente';
+import { DialogoImportarClientes } from './DialogoImportarClientes';
 import { ColunaAcoes } from '../comum/ColunaAcoes';
 
 /** The client register: who they are, what each owes, and the way to their sales and payments. */
@@ -32,6 +34,7 @@ export function PaginaClientes({ rota }: PropsTela) {
   const [soEmAberto, setSoEmAberto] = useState(false);
   const [editando, setEditando] = useState<LinhaCliente | 'novo' | undefined>(rota.novoCliente ? 'novo' : undefined);
   const [recebendo, setRecebendo] = useState<LinhaCliente>();
+  const [importando, setImportando] = useState(false);
   const { lista, recarregar } = useListaAtrasada(() => {
     const dia = hoje();
     return abrirLista(
@@ -70,15 +73,20 @@ export function PaginaClientes({ rota }: PropsTela) {
         titulo="Clientes"
         subtitulo={resumo && `${resumo.quantidade} cadastrado(s) · ${formatarMoeda(resumo.devido)} a receber`}
         acoes={
-          <button
-            type="button"
-            className="btn-primario"
-            title={comAtalho('Novo cliente', 'novoCliente')}
-            aria-keyshortcuts={ATALHOS.novoCliente.aria}
-            onClick={() => setEditando('novo')}
-          >
-            <Plus size={16} /> Novo cliente
-          </button>
+          <>
+            <button type="button" className="btn-secundario" onClick={() => setImportando(true)}>
+              <Upload size={16} /> Importar clientes
+            </button>
+            <button
+              type="button"
+              className="btn-primario"
+              title={comAtalho('Novo cliente', 'novoCliente')}
+              aria-keyshortcuts={ATALHOS.novoCliente.aria}
+              onClick={() => setEditando('novo')}
+            >
+              <Plus size={16} /> Novo cliente
+            </button>
+          </>
         }
       />
       <div className="space-y-4 px-8 py-6">
@@ -110,9 +118,7 @@ export function PaginaClientes({ rota }: PropsTela) {
               <table className="tabela">
                 <thead>
                   <tr>
-                    <th>Nome</th>
-                    <th>Contato</th>
-                    <th>Endereço</th>
+                    <CabecalhosCliente />
                     <th className="text-center">Vendas</th>
                     <th className="text-right">Em aberto</th>
                     <ColunaAcoes className="w-48" />
@@ -147,6 +153,15 @@ export function PaginaClientes({ rota }: PropsTela) {
           }}
         />
       )}
+      {importando && (
+        <DialogoImportarClientes
+          aoFechar={() => setImportando(false)}
+          aoImportar={() => {
+            setImportando(false);
+            void recarregar();
+          }}
+        />
+      )}
       {recebendo && (
         <DialogoReceberCliente
           clienteId={recebendo.id}
@@ -171,23 +186,10 @@ interface PropsLinha {
 }
 
 function LinhaDaTabela({ linha, aoReceber, aoVerVendas, aoEditar, aoExcluir }: PropsLinha) {
-  const endereco = enderecoEmLinha(linha);
   const deve = linha.devido > EPSILON;
   return (
     <tr className="group hover:bg-slate-50">
-      <td>
-        <div className="font-medium text-slate-900">{linha.nome}</div>
-        {linha.cpf_cnpj !== '' && <div className="text-xs text-slate-500">{linha.cpf_cnpj}</div>}
-      </td>
-      <td>
-        <div className="text-slate-600">{linha.whatsapp || linha.telefone || '—'}</div>
-        {linha.email !== '' && <div className="text-xs text-slate-500">{linha.email}</div>}
-      </td>
-      <td>
-        <div className="max-w-44 truncate text-slate-600" title={endereco || undefined}>
-          {endereco || '—'}
-        </div>
-      </td>
+      <CelulasCliente cliente={linha} larguraEndereco="max-w-44" />
       <td className="text-center text-slate-600 tabular-nums">{linha.vendas}</td>
       <td className="text-right tabular-nums">
         {deve ? (
