@@ -5,12 +5,12 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { consulta, executar, nativo } from '../data/banco';
-import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
+import { comoOProgramaNomeia, iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { lerArquivoDeClientes, type Planilha } from './arquivoDeClientes';
 import { CLIENTE_VAZIO, salvarCliente } from './clientes';
 import { corresponderColunas, importarClientes, lerChavesDosClientes, preverImportacao, TAMANHO_MAXIMO } from './importarClientes';
 
-const PLANILHA = join(import.meta.dirname, '../testes/arquivos-de-clientes/planilha-excel-windows1252.csv');
+const PLANILHA = comoOProgramaNomeia(join(import.meta.dirname, '../testes/arquivos-de-clientes/planilha-excel-windows1252.csv'));
 
 let servidor: ServidorDeTeste;
 

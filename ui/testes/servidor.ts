@@ -11,11 +11,17 @@ import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { usarServidor } from '../data/ponte';
+import { paraWindows } from './windows/caminhos';
 
 export const BINARIO = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/quintabel-servidor');
 
 /** The tests run against the Windows program under Wine (scripts/testar-interface-windows). */
 export const CONTRA_O_WINDOWS = process.env.QUINTABEL_SERVIDOR_WINDOWS === '1';
+
+/** A path as the program under test names it: a file the tests carry beside their code, too. */
+export function comoOProgramaNomeia<T extends string | null>(caminho: T): T {
+  return CONTRA_O_WINDOWS ? paraWindows(caminho) : caminho;
+}
 
 /** The system's own words for a failure, as the program under test gets them. */
 export function textoDoSistema(textos: { linux: string; windows: string }): string {
@@ -156,7 +162,7 @@ export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<Serv
       : () => esperarFim(processo, 'SIGTERM'),
     matar: () => esperarFim(processo, 'SIGKILL'),
     responderDialogo: async (resposta) => {
-      await pedir('/teste/dialogo', { method: 'POST', body: JSON.stringify({ resposta }) });
+      await pedir('/teste/dialogo', { method: 'POST', body: JSON.stringify({ resposta: comoOProgramaNomeia(resposta) }) });
     },
     chamadasShell: async () => (await pedir('/teste/shell')) as unknown[],
     limitarArquivos: (bytes) => {
