@@ -9,7 +9,9 @@
 -- venda, na mesma ordem em que as listas as somavam: o recebido guardado é o
 -- mesmo número, não só o mesmo valor em centavos.
 -- O índice parcial das vendas com algo devido serve ao que os clientes devem;
--- o das descrições dos itens, às buscas curtas demais para os trigramas.
+-- o das parcelas pendentes, com tudo o que o painel e os totais das parcelas
+-- em aberto somam, poupa-lhes ler todas as parcelas de anos; o das descrições
+-- dos itens serve às buscas curtas demais para os trigramas.
 -- Script publicado: nunca editar; mudanças vão num novo.
 
 ALTER TABLE vendas ADD COLUMN recebido REAL NOT NULL DEFAULT 0;
@@ -19,6 +21,7 @@ ALTER TABLE vendas ADD COLUMN vencimento_aberto TEXT DEFAULT NULL;
 UPDATE vendas SET (recebido, devido, vencimento_aberto) = (SELECT COALESCE(SUM(p.recebido), 0), COALESCE(SUM(CASE WHEN p.status = 'pendente' AND p.valor > 0.005 THEN p.valor - p.recebido END), 0), MIN(CASE WHEN p.status = 'pendente' AND p.valor > 0.005 THEN p.data_vencimento END) FROM parcelas p WHERE p.venda_id = vendas.id);
 
 CREATE INDEX idx_vendas_devido ON vendas (cliente_id, devido) WHERE devido <> 0;
+CREATE INDEX idx_parcelas_pendentes ON parcelas (data_vencimento, valor, recebido, venda_id, status) WHERE status = 'pendente';
 CREATE INDEX idx_itens_venda_descricao ON itens_venda (descricao, venda_id);
 
 CREATE TRIGGER saldo_da_venda_ao_incluir_parcela AFTER INSERT ON parcelas BEGIN

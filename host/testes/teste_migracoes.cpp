@@ -95,7 +95,8 @@ TEST_F(Migracoes, BancoNovoChegaAVersao6ComTodasAsTabelas) {
       {"type":"trigger","name":"descricoes_de_itens_venda_ao_incluir"},{"type":"trigger","name":"descricoes_de_itens_venda_ao_alterar"},
       {"type":"trigger","name":"descricoes_de_itens_venda_ao_excluir"},{"type":"trigger","name":"descricoes_de_itens_orcamento_ao_incluir"},
       {"type":"trigger","name":"descricoes_de_itens_orcamento_ao_alterar"},{"type":"trigger","name":"descricoes_de_itens_orcamento_ao_excluir"},
-      {"type":"index","name":"idx_vendas_devido"},{"type":"index","name":"idx_itens_venda_descricao"},
+      {"type":"index","name":"idx_vendas_devido"},{"type":"index","name":"idx_parcelas_pendentes"},
+      {"type":"index","name":"idx_itens_venda_descricao"},
       {"type":"trigger","name":"saldo_da_venda_ao_incluir_parcela"},{"type":"trigger","name":"saldo_da_venda_ao_alterar_parcela"},
       {"type":"trigger","name":"saldo_da_venda_ao_excluir_parcela"}])")
                 .dump());
