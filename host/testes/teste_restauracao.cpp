@@ -451,7 +451,7 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
   EXPECT_FALSE(fs::exists(dados / "restaurar.db"));
   EXPECT_EQ(clientes_de(dados / "antes_da_restauracao.db"), Nomes{"Atual"});
   EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Do backup"}])");
-  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":5}])");
+  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":6}])");
   const auto log = ler(dados / "diagnostico.log");
   EXPECT_NE(log.find("programa iniciado, versão 1.1.1; banco " + (dados / "quintabel.db").string() +
                      " (não existe; wal não existe)"),
@@ -505,6 +505,9 @@ TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
     EXPECT_TRUE(sql("SELECT p.id FROM parcelas p WHERE p.recebido IS NOT (SELECT COALESCE(SUM(valor), 0) FROM "
                     "recebimento_parcelas WHERE parcela_id = p.id)")
                     .empty());
+    EXPECT_EQ(sql("SELECT recebido, devido, vencimento_aberto FROM vendas").dump(),
+              aplicadas >= 2 ? R"([{"recebido":130.5,"devido":129.5,"vencimento_aberto":"2024-04-10"}])"
+                             : R"([{"recebido":100.0,"devido":160.0,"vencimento_aberto":"2024-04-10"}])");
   }
 }
 

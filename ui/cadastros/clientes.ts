@@ -119,15 +119,17 @@ export function opcoesDeCliente(): Promise<OpcaoCliente[]> {
 
 // The clients whose name, document, phones, e-mail or city hold the text `$1` (already wrapped
 // in %), each with its counts and what it owes in all and overdue on the day `$2`; with `$3` set,
-// only those that owe something.
+// only those that owe something. What a client owes is what its sales keep as still owed, read
+// from the sales that owe anything; only the sales with an installment late on the day have
+// their installments summed for the overdue part.
+const DEVIDO = `(SELECT COALESCE(SUM(v.devido), 0) FROM vendas v WHERE v.cliente_id = c.id AND v.devido <> 0)`;
 const sqlLista = (indexada: boolean) =>
-  `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')}) AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id WHERE v.cliente_id = c.id AND ${sqlEmAberto('ps')} AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${clienteBuscado(indexada)}) WHERE $3 = 0 OR devido > ${EPSILON}`;
+  `SELECT * FROM (SELECT c.*, (SELECT COUNT(*) FROM vendas v WHERE v.cliente_id = c.id) AS vendas, (SELECT COUNT(*) FROM orcamentos o WHERE o.cliente_id = c.id) AS orcamentos, ${DEVIDO} AS devido, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM vendas v JOIN parcelas_saldo ps ON ps.venda_id = v.id WHERE v.cliente_id = c.id AND v.vencimento_aberto < $2 AND ${sqlEmAberto('ps')} AND ps.data_vencimento < $2) AS vencido FROM clientes c WHERE ${clienteBuscado(indexada)}) WHERE $3 = 0 OR devido > ${EPSILON}`;
 
-// The heading sums what the matching clients owe in one pass over the open installments rather
-// than client by client; only when the owing-only filter is on are the installments grouped by
-// client to count those who owe.
+// The heading sums what the matching clients' sales still owe, over the sales that owe anything;
+// only when the owing-only filter is on are those sales grouped by client to count who owes.
 const sqlResumo = (indexada: boolean) =>
-  `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${clienteBuscado(indexada)}) GROUP BY v.cliente_id HAVING SUM(ps.valor - ps.pago) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${clienteBuscado(indexada)}) AS quantidade, (SELECT COALESCE(SUM(ps.valor - ps.pago), 0) FROM parcelas_saldo ps JOIN vendas v ON v.id = ps.venda_id JOIN clientes c ON c.id = v.cliente_id WHERE ${sqlEmAberto('ps')} AND (${clienteBuscado(indexada)})) AS devido)`;
+  `SELECT quantidade, devido, CASE WHEN $3 = 0 THEN quantidade ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.devido <> 0 AND (${clienteBuscado(indexada)}) GROUP BY v.cliente_id HAVING SUM(v.devido) > ${EPSILON})) END AS mostrados FROM (SELECT (SELECT COUNT(*) FROM clientes c WHERE ${clienteBuscado(indexada)}) AS quantidade, (SELECT COALESCE(SUM(v.devido), 0) FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.devido <> 0 AND (${clienteBuscado(indexada)})) AS devido)`;
 
 /** The clients page's heading: how many clients match, what they owe, and how many rows are shown. */
 export interface ResumoClientes {

@@ -49,11 +49,13 @@ const FILTRADAS = filtradas('p.data_vencimento');
 const FILTRADAS_SEM_INDICE = filtradas('+p.data_vencimento');
 const FUNDO = 20 * LINHAS_POR_PAGINA;
 
-// The sums need neither client nor sale: the search asks for them only when there is one. The
-// due-date index is left aside, since over years it would visit most of the table a row at a
-// time; and each installment's paid amount is read once into a temporary table, as the sums
-// use it several times.
-const PARA_SOMAR = `WITH f AS MATERIALIZED (SELECT id, status, data_vencimento, valor, pago FROM parcelas_saldo p WHERE +p.data_vencimento BETWEEN $1 AND $2 AND ($3 = '' OR EXISTS (SELECT 1 FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.id = p.venda_id AND (c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3))) AND ${SITUACAO}) SELECT *, ${FAIXA} AS faixa_atraso FROM f`;
+// The sums need neither client nor sale: the search asks for them only when there is one. When
+// only installments still owed can pass, they are read from the index of those alone; otherwise
+// the due-date index is left aside, since over years it would visit most of the table a row at a
+// time.
+const paraSomar = (soDevidas: boolean) =>
+  `SELECT *, ${FAIXA} AS faixa_atraso FROM (SELECT id, status, data_vencimento, valor, pago FROM parcelas_saldo p WHERE ${soDevidas ? "p.status = 'pendente' AND p.data_vencimento" : '+p.data_vencimento'} BETWEEN $1 AND $2 AND ($3 = '' OR EXISTS (SELECT 1 FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.id = p.venda_id AND (c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3))) AND ${SITUACAO})`;
+const SO_DEVIDAS: readonly FiltroSituacao[] = ['aberto', 'vencida', 'parcial', 'pendente'];
 
 const ORDEM = 'ORDER BY data_vencimento, cliente, id';
 
@@ -101,7 +103,7 @@ export interface GrupoParcelas {
 /** The filtered installments summed per band, every band in one pass. */
 export function agruparParcelas(filtros: FiltrosParcelas, dia: string): Promise<GrupoParcelas[]> {
   return consulta<GrupoParcelas>(
-    `SELECT faixa_atraso AS faixa, COUNT(*) AS quantidade, COALESCE(SUM(${FALTA}), 0) AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${FALTA} END), 0) AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${FALTA} END), 0) AS a_vencer, COALESCE(SUM(pago), 0) AS recebido FROM (${PARA_SOMAR}) GROUP BY faixa_atraso`,
+    `SELECT faixa_atraso AS faixa, COUNT(*) AS quantidade, COALESCE(SUM(${FALTA}), 0) AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${FALTA} END), 0) AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${FALTA} END), 0) AS a_vencer, COALESCE(SUM(pago), 0) AS recebido FROM (${paraSomar(SO_DEVIDAS.includes(filtros.situacao))}) GROUP BY faixa_atraso`,
     valores(filtros, dia, undefined),
   );
 }

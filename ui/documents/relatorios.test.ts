@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { linhasCsvParcelas, totaisParcelas, type FiltroSituacao, type ParcelaRelatorio } from './contasAReceber';
 import { bytesCsv, exportarCsv } from './exportarCsv';
-import { lerMovimentos, linhasCsvFaturamento, totaisFaturamento } from './faturamento';
+import { lerMovimentos, linhasCsvFaturamento, listarMovimentos, quantidadeDeMovimentos, resumirFaturamento } from './faturamento';
 import { agruparParcelas, listarParcelasFiltradas, totaisDosGrupos, type FiltrosParcelas } from './parcelasFiltradas';
 import { TODO_O_PERIODO, type Periodo } from './periodo';
 import { DIA_DA_CARTEIRA as DIA, SEMEADURA_MS, semearCarteira } from '../testes/carteira';
@@ -47,7 +47,7 @@ describe('revenue report', () => {
       ['2025-03-06', 'entrada', 'Ana "Aninha" Souza', 'Pagamento de 2 parcelas · Pix', 200, 12],
       ['2025-03-05', 'entrada', 'Ana "Aninha" Souza', 'Venda nº 12 · parcela 2, 3 · Pix', 200, 12],
     ]);
-    expect(totaisFaturamento(movimentos)).toEqual({ entradas: 720, saidas: 80.5, saldo: 639.5 });
+    expect(await resumirFaturamento(MARCO)).toEqual({ entradas: 720, saidas: 80.5, saldo: 639.5, quantidadeEntradas: 6, quantidadeSaidas: 1 });
   });
 
   it.each([
@@ -61,9 +61,23 @@ describe('revenue report', () => {
     expect(movimentos.map((m) => `${m.data} ${m.tipo} ${m.detalhe}`)).toEqual(esperado);
   });
 
+  it.each(['tudo', 'entrada', 'saida'] as const)('"%s": read two rows at a time, the same rows as the whole list, as many as the heading counts', async (filtro) => {
+    const todas = await listarMovimentos(MARCO, filtro);
+    expect(todas.every((m) => filtro === 'tudo' || m.tipo === filtro)).toBe(true);
+    expect(todas).toHaveLength(quantidadeDeMovimentos(await resumirFaturamento(MARCO), filtro));
+    const partes = [];
+    for (let inicio = 0; inicio < todas.length + 2; inicio += 2) partes.push(...(await listarMovimentos(MARCO, filtro, { inicio, fim: inicio + 2 })));
+    expect(partes).toEqual(todas);
+  });
+
   it('a period with only money out has a negative balance', async () => {
-    const fevereiro = await lerMovimentos({ inicio: '2025-02-01', fim: '2025-02-28' });
-    expect(totaisFaturamento(fevereiro)).toEqual({ entradas: 0, saidas: 35, saldo: -35 });
+    expect(await resumirFaturamento({ inicio: '2025-02-01', fim: '2025-02-28' })).toEqual({
+      entradas: 0,
+      saidas: 35,
+      saldo: -35,
+      quantidadeEntradas: 0,
+      quantidadeSaidas: 1,
+    });
   });
 
   it('writes the CSV rows byte for byte: quotes doubled, money out negative, decimal comma', async () => {

@@ -20,7 +20,7 @@ import { contarOrcamentos, listarOrcamentos } from '../cadastros/orcamentos';
 import { sugestoesDescricao } from '../sales/sugestoesDescricao';
 import { agruparParcelas, listarParcelasFiltradas } from '../documents/parcelasFiltradas';
 import { LINHAS_POR_PAGINA } from '../data/fontePaginada';
-import { lerMovimentos } from '../documents/faturamento';
+import { listarMovimentos, resumirFaturamento } from '../documents/faturamento';
 import { TODO_O_PERIODO } from '../documents/periodo';
 import { gerarCarne } from '../documents/carne';
 import type { Documento } from '../documents/documento';
@@ -180,8 +180,11 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
     ['parcelas: todas, primeira página', () => listarParcelasFiltradas({ ...EM_ABERTO, situacao: '' }, dia, undefined, PRIMEIRA)],
     ['parcelas: mais de 90 dias, primeira página', () => listarParcelasFiltradas(EM_ABERTO, dia, 'mais-de-90', PRIMEIRA)],
     [PONTE, () => listarVendas(TODAS_AS_VENDAS, dia)],
-    ['faturamento: hoje', () => lerMovimentos({ inicio: dia, fim: dia })],
-    ['faturamento: 12 meses', () => lerMovimentos({ inicio: somarDias(dia, -365), fim: dia })],
+    ['faturamento: hoje, totais', () => resumirFaturamento({ inicio: dia, fim: dia })],
+    ['faturamento: hoje, primeira página', () => listarMovimentos({ inicio: dia, fim: dia }, 'tudo', PRIMEIRA)],
+    ['faturamento: 12 meses, totais', () => resumirFaturamento({ inicio: somarDias(dia, -365), fim: dia })],
+    ['faturamento: 12 meses, primeira página', () => listarMovimentos({ inicio: somarDias(dia, -365), fim: dia }, 'tudo', PRIMEIRA)],
+    ['faturamento: 12 meses, página do meio', () => listarMovimentos({ inicio: somarDias(dia, -365), fim: dia }, 'tudo', pagina(35000))],
   ];
   try {
     for (const [nome, passo] of passos) {

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { consulta, executar } from '../data/banco';
 import { somarDias, somarMeses } from '../data/formatos';
-import { lerMovimentos, totaisFaturamento } from '../documents/faturamento';
+import { resumirFaturamento } from '../documents/faturamento';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { completarMeses, escala, lerMeses, mesesVazios, textoDoMes } from './graficoMeses';
 import { gravarParcelas, registrarRecebimento } from './recebimentos';
@@ -141,7 +141,7 @@ describe('month sums', () => {
   it('agrees month by month with the revenue report', async () => {
     for (const m of await lerMeses(DIA)) {
       const inicio = `${m.mes}-01`;
-      const totais = totaisFaturamento(await lerMovimentos({ inicio, fim: somarDias(somarMeses(inicio, 1), -1) }));
+      const totais = await resumirFaturamento({ inicio, fim: somarDias(somarMeses(inicio, 1), -1) });
       expect([m.mes, m.recebido, m.despesas]).toEqual([m.mes, totais.entradas, totais.saidas]);
     }
   });

@@ -11,6 +11,8 @@ const TOLERANCIA = 0.005;
  * (empty when all hold):
  * - every receipt's amount equals the sum of its allocations;
  * - every installment keeps as received the sum of its allocations;
+ * - every sale keeps what its installments received, what those still owed miss, and the
+ *   earliest due date among those still owed;
  * - every installment is `pago` exactly when its allocations cover its value, with the latest
  *   receipt date as payment date, and `pendente` without a payment date otherwise (an
  *   installment of nothing, never credited, may be either, always without a date);
@@ -21,7 +23,7 @@ const TOLERANCIA = 0.005;
 export async function violacoes(consulta: Consulta): Promise<string[]> {
   const erros: string[] = [];
 
-  const [recebimentos, parcelas, orfas, devidoDivergente] = await Promise.all([
+  const [recebimentos, parcelas, orfas, devidoDivergente, vendas] = await Promise.all([
     consulta<{ id: number; valor: number; alocado: number }>(
       'SELECT r.id, r.valor, COALESCE((SELECT SUM(rp.valor) FROM recebimento_parcelas rp WHERE rp.recebimento_id = r.id), 0) AS alocado FROM recebimentos r',
     ),
@@ -41,6 +43,17 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
     ),
     consulta<{ id: number; valor: number; pago: number; status: string }>(
       `SELECT id, valor, pago, status FROM parcelas_saldo p WHERE ${sqlEmAberto('p')} <> (p.valor - p.pago > ${TOLERANCIA})`,
+    ),
+    consulta<{
+      id: number;
+      recebido: number;
+      devido: number;
+      vencimento_aberto: string | null;
+      soma_recebido: number;
+      soma_devido: number;
+      primeiro_vencimento: string | null;
+    }>(
+      `SELECT v.id, v.recebido, v.devido, v.vencimento_aberto, COALESCE(SUM(p.recebido), 0) AS soma_recebido, COALESCE(SUM(CASE WHEN ${sqlEmAberto('p')} THEN p.valor - p.recebido END), 0) AS soma_devido, MIN(CASE WHEN ${sqlEmAberto('p')} THEN p.data_vencimento END) AS primeiro_vencimento FROM vendas v LEFT JOIN parcelas p ON p.venda_id = v.id GROUP BY v.id`,
     ),
   ]);
 
@@ -62,6 +75,14 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
     if (!nadaADever && (p.status !== esperado.status || (p.data_pagamento ?? null) !== esperado.data)) {
       erros.push(
         `parcela ${p.id}: ${p.status} em ${p.data_pagamento}, mas alocações somam ${p.pago} de ${p.valor} (última ${p.ultima})`,
+      );
+    }
+  }
+  for (const v of vendas) {
+    // The kept sums and these may add the same amounts in another order: a centavo's hundred-millionth apart at most.
+    if (Math.abs(v.recebido - v.soma_recebido) > 1e-6 || Math.abs(v.devido - v.soma_devido) > 1e-6 || v.vencimento_aberto !== v.primeiro_vencimento) {
+      erros.push(
+        `venda ${v.id}: guarda ${v.recebido} recebido, ${v.devido} devido e vencimento ${v.vencimento_aberto}, mas as parcelas dão ${v.soma_recebido}, ${v.soma_devido} e ${v.primeiro_vencimento}`,
       );
     }
   }

@@ -1,6 +1,6 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { formatarMoeda } from '../../data/formatos';
-import { escala, lerMeses, MESES_NO_GRAFICO, rotuloDoMes, textoDoMes, type MesGrafico } from '../../sales/graficoMeses';
+import { escala, MESES_NO_GRAFICO, rotuloDoMes, textoDoMes, type MesGrafico } from '../../sales/graficoMeses';
 
 // The drawing is stretched to the card's width: bars and lines only, so nothing is
 // distorted; every text is HTML laid over or beside it and stays sharp.
@@ -9,24 +9,13 @@ const ALTURA = 240;
 const BARRA = 30;
 
 interface Props {
-  /** Today, `YYYY-MM-DD`: the chart ends in its month. */
-  dia: string;
+  /** The months shown, the current one last. */
+  meses: readonly MesGrafico[];
 }
 
-export function GraficoMeses({ dia }: Props) {
-  const [meses, setMeses] = useState<MesGrafico[]>();
+export function GraficoMeses({ meses }: Props) {
   const [sobre, setSobre] = useState<number>();
 
-  // A failed read is left to the frame's catcher; the chart keeps what it showed.
-  useEffect(() => {
-    let vigente = true;
-    void lerMeses(dia).then((lidos) => vigente && setMeses(lidos));
-    return () => {
-      vigente = false;
-    };
-  }, [dia]);
-
-  if (!meses) return null;
   const { topo, passo } = escala(Math.max(...meses.flatMap((m) => [m.recebido, m.despesas])));
   const linhas = Array.from({ length: Math.round(topo / passo) + 1 }, (_, k) => k * passo);
   const altura = (valor: number) => (valor / topo) * ALTURA;

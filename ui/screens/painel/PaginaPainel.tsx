@@ -11,19 +11,12 @@ import {
   Users,
   Wallet,
 } from 'lucide-react';
-import { lerEmpresa } from '../../data/banco';
 import { arredondar, formatarMoeda, hoje } from '../../data/formatos';
 import { Indicador } from '../comum/Indicador';
 import { useInterface } from '../comum/servicos';
-import {
-  lerParcelasAVencer,
-  lerParcelasVencidas,
-  lerResumoDoMes,
-  mesPorExtenso,
-  saudacao,
-  type LinhaPainel,
-  type ResumoMes,
-} from '../../sales/painel';
+import { mesPorExtenso, saudacao, type LinhaPainel, type ResumoMes } from '../../sales/painel';
+import type { MesGrafico } from '../../sales/graficoMeses';
+import { leiturasDoPainel } from '../../sales/leiturasDoPainel';
 import { BotaoCobrar } from '../vendas/BotaoCobrar';
 import { GraficoMeses } from './GraficoMeses';
 import { ListaPainel } from './ListaPainel';
@@ -40,6 +33,7 @@ export function PaginaPainel() {
   const [resumo, setResumo] = useState<ResumoMes>();
   const [vencidas, setVencidas] = useState<LinhaPainel[]>([]);
   const [aVencer, setAVencer] = useState<LinhaPainel[]>([]);
+  const [meses, setMeses] = useState<MesGrafico[]>();
 
   useEffect(() => {
     const relogio = window.setInterval(() => setRelogio((vez) => vez + 1), REDESENHO_MS);
@@ -56,10 +50,12 @@ export function PaginaPainel() {
       (valor: T) => {
         if (vigente) definir(valor);
       };
-    void lerEmpresa().then(aplicar((empresa) => setNomeEmpresa(empresa?.nome ?? '')));
-    void lerResumoDoMes(dia).then(aplicar((linha) => linha && setResumo(linha)));
-    void lerParcelasVencidas(dia).then(aplicar(setVencidas));
-    void lerParcelasAVencer(dia).then(aplicar(setAVencer));
+    const leituras = leiturasDoPainel(dia);
+    void leituras.empresa.then(aplicar((empresa) => setNomeEmpresa(empresa?.nome ?? '')));
+    void leituras.resumo.then(aplicar((linha) => linha && setResumo(linha)));
+    void leituras.vencidas.then(aplicar(setVencidas));
+    void leituras.aVencer.then(aplicar(setAVencer));
+    void leituras.meses.then(aplicar(setMeses));
     return () => {
       vigente = false;
     };
@@ -137,7 +133,7 @@ export function PaginaPainel() {
         </div>
       )}
 
-      <GraficoMeses dia={dia} />
+      {meses && <GraficoMeses meses={meses} />}
 
       <div className="grid grid-cols-2 gap-4">
         <ListaPainel

@@ -60,7 +60,7 @@ describe('PaginaFaturamento', () => {
     expect(indicador('Saldo').elemento.className).toContain('text-slate-900');
 
     await usuario.click(screen.getByRole('radio', { name: 'Saídas' }));
-    expect(linhasDaTabela()).toEqual([MARCO[3]]);
+    await waitFor(() => expect(linhasDaTabela()).toEqual([MARCO[3]]));
     expect(screen.getByRole('radio', { name: 'Saídas' }).getAttribute('aria-checked')).toBe('true');
     expect(totais()).toEqual(['R$ 720,00', 'R$ 80,50', 'R$ 639,50']);
 
@@ -79,7 +79,7 @@ describe('PaginaFaturamento', () => {
     expect(screen.queryByRole('status')).toBeNull();
 
     await usuario.click(screen.getByRole('radio', { name: 'Entradas' }));
-    expect(linhasDaTabela()).toEqual(MARCO.filter((_, i) => i !== 3));
+    await waitFor(() => expect(linhasDaTabela()).toEqual(MARCO.filter((_, i) => i !== 3)));
   });
 
   it('last month holds only its expense, and a negative balance shows red', async () => {
@@ -113,7 +113,7 @@ describe('PaginaFaturamento', () => {
     await digitarData(usuario, screen.getByLabelText('Até'), '12/3/2025');
     await waitFor(() => expect(linhasDaTabela()).toEqual([MARCO[0]]));
     await usuario.click(screen.getByRole('radio', { name: 'Saídas' }));
-    expect(screen.getByText('Nenhuma movimentação no período.')).toBeTruthy();
+    await screen.findByText('Nenhuma movimentação no período.');
     expect(exportar.disabled).toBe(false);
 
     await usuario.selectOptions(screen.getByLabelText('Período'), 'Todo o período');

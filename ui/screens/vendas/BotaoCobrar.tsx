@@ -1,6 +1,5 @@
 import { MessageCircleWarning } from 'lucide-react';
 import { useInterface } from '../comum/servicos';
-import { cobrarPeloWhatsApp } from '../../documents/cobrarWhatsApp';
 
 /** The row button that opens WhatsApp with the reminder of what the client has overdue. */
 export function BotaoCobrar({ clienteId }: { clienteId: number }) {
@@ -14,7 +13,9 @@ export function BotaoCobrar({ clienteId }: { clienteId: number }) {
       onClick={(evento) => {
         // Rows open their sale on a click; the reminder is not a click on the row.
         evento.stopPropagation();
-        void tentar(() => cobrarPeloWhatsApp(clienteId));
+        // The Pix code's library is read on the first reminder: the dashboard that shows this
+        // button at the start would otherwise wait for it.
+        void tentar(async () => (await import('../../documents/cobrarWhatsApp')).cobrarPeloWhatsApp(clienteId));
       }}
     >
       <MessageCircleWarning size={16} />
