@@ -124,7 +124,9 @@ describe('start phases in the product', () => {
     pastas.push(dados);
     const p = await abrir({ dados });
     await esperarTexto(p.driver, 'Papelaria Aurora', { dentro: 'aside' });
-    await p.driver.executeScript("void Promise.reject(new Error('falha de teste'));");
+    // Rejected in a task of the page's own: Chromium reports no unhandled rejection
+    // for a promise made inside the driver's script call.
+    await p.driver.executeScript("setTimeout(() => void Promise.reject(new Error('falha de teste')));");
     await esperarTexto(p.driver, 'Erro: falha de teste');
     await esperarNoLog(p, 'ERRO não tratado: falha de teste');
   });
