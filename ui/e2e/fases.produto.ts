@@ -8,7 +8,7 @@ import { salvarConfig, salvarEmpresa } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { conferirSenha, hashCodigo, hashSenha } from '../settings/senha';
 import { dadosPreparados } from './dadosPreparados';
-import { abrirProduto, esperarNoLog, textosDoLog, type OpcoesProduto, type Produto } from './produto';
+import { abrirProduto, esperarNoLog, soNoPrograma, textosDoLog, type OpcoesProduto, type Produto } from './produto';
 import { botao, campo, esperarSumir, esperarTexto, preencher, valor } from './tela';
 
 let produto: Produto | undefined;
@@ -119,14 +119,14 @@ describe('start phases in the product', () => {
     expect(await conferirSenha('ção 123', guardado)).toBe(true);
   });
 
-  it('an unhandled failure is shown and logged', async () => {
+  // Under chromedriver Chromium dispatches no unhandledrejection event at all, not even to a
+  // listener the test adds itself: the rejection is shown in the WebKit run only.
+  soNoPrograma('an unhandled failure is shown and logged', async () => {
     const dados = await dadosPreparados(() => salvarEmpresa(EMPRESA));
     pastas.push(dados);
     const p = await abrir({ dados });
     await esperarTexto(p.driver, 'Papelaria Aurora', { dentro: 'aside' });
-    // Rejected in a task of the page's own: Chromium reports no unhandled rejection
-    // for a promise made inside the driver's script call.
-    await p.driver.executeScript("setTimeout(() => void Promise.reject(new Error('falha de teste')));");
+    await p.driver.executeScript("void Promise.reject(new Error('falha de teste'));");
     await esperarTexto(p.driver, 'Erro: falha de teste');
     await esperarNoLog(p, 'ERRO não tratado: falha de teste');
   });
