@@ -71,6 +71,22 @@ function semEmbrulho(erro: unknown): Error {
   return erro instanceof Error ? erro : new Error(String(erro));
 }
 
+/** A new session on the WebDriver service at `url`. */
+function sessaoEm(url: string, capacidades: Record<string, unknown>): Promise<WebDriver> {
+  return new Builder().disableEnvironmentOverrides().usingServer(url).withCapabilities(capacidades).build();
+}
+
+/** Gives the session its script time-out and waits until the page at `inicio` has loaded. */
+async function esperarPagina(driver: WebDriver, inicio: string, falta: string): Promise<void> {
+  await driver.manage().setTimeouts({ script: PRAZO });
+  await driver.wait(
+    async () => (await driver.getCurrentUrl()).startsWith(inicio) &&
+      (await driver.executeScript('return document.readyState')) === 'complete',
+    PRAZO,
+    falta,
+  );
+}
+
 interface Sessao {
   driver: WebDriver;
   responderDialogo: Produto['responderDialogo'];
@@ -109,24 +125,14 @@ async function abrirNoPrograma(ambiente: Record<string, string>, pastas: Pastas)
   const servico = await servicoVigiado(DRIVER, ambiente);
   let driver: WebDriver;
   try {
-    driver = await new Builder()
-      .disableEnvironmentOverrides()
-      .usingServer(servico.url)
-      .withCapabilities({
-        browserName: 'Quintabel',
-        'webkitgtk:browserOptions': {
-          binary: PROGRAMA,
-          args: ['--automacao', '--dados', pastas.dados, '--documentos', pastas.documentos],
-        },
-      })
-      .build();
-    await driver.manage().setTimeouts({ script: PRAZO });
-    await driver.wait(
-      async () => (await driver.getCurrentUrl()).startsWith('quintabel://app/') &&
-        (await driver.executeScript('return document.readyState')) === 'complete',
-      PRAZO,
-      'a página do programa não carregou',
-    );
+    driver = await sessaoEm(servico.url, {
+      browserName: 'Quintabel',
+      'webkitgtk:browserOptions': {
+        binary: PROGRAMA,
+        args: ['--automacao', '--dados', pastas.dados, '--documentos', pastas.documentos],
+      },
+    });
+    await esperarPagina(driver, 'quintabel://app/', 'a página do programa não carregou');
   } catch (erro) {
     await servico.terminar();
     throw new Error(`o programa não abriu sob o WebKitWebDriver: ${String(erro)}\n${servico.saida()}`);
@@ -184,41 +190,31 @@ async function abrirNoChromium(
   const endereco = `${servidor.url}/?token=${servidor.token}`;
   let driver: WebDriver;
   try {
-    driver = await new Builder()
-      .disableEnvironmentOverrides()
-      .usingServer(servico.url)
-      .withCapabilities({
-        browserName: 'chrome',
-        'goog:chromeOptions': {
-          binary: CHROMIUM,
-          args: [
-            `--app=${endereco}`,
-            '--window-size=1366,820',
-            '--window-position=0,0',
-            `--lang=${idioma}`,
-            `--user-data-dir=${await pastas.temporaria('quintabel-chromium-')}`,
-            '--no-sandbox',
-            '--disable-gpu',
-            '--no-first-run',
-            '--no-default-browser-check',
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-            ...(Object.keys(relogio).length === 0
-              ? []
-              : [`--renderer-cmd-prefix=env ${Object.entries(relogio).map(([nome, valor]) => `${nome}=${valor}`).join(' ')}`]),
-          ],
-          prefs: { intl: { accept_languages: idioma } },
-        },
-      })
-      .build();
-    await driver.manage().setTimeouts({ script: PRAZO });
-    await driver.wait(
-      async () => (await driver.getCurrentUrl()).startsWith(servidor.url) &&
-        (await driver.executeScript('return document.readyState')) === 'complete',
-      PRAZO,
-      'a página do servidor não carregou',
-    );
+    driver = await sessaoEm(servico.url, {
+      browserName: 'chrome',
+      'goog:chromeOptions': {
+        binary: CHROMIUM,
+        args: [
+          `--app=${endereco}`,
+          '--window-size=1366,820',
+          '--window-position=0,0',
+          `--lang=${idioma}`,
+          `--user-data-dir=${await pastas.temporaria('quintabel-chromium-')}`,
+          '--no-sandbox',
+          '--disable-gpu',
+          '--no-first-run',
+          '--no-default-browser-check',
+          '--disable-background-networking',
+          '--disable-component-update',
+          '--disable-sync',
+          ...(Object.keys(relogio).length === 0
+            ? []
+            : [`--renderer-cmd-prefix=env ${Object.entries(relogio).map(([nome, valor]) => `${nome}=${valor}`).join(' ')}`]),
+        ],
+        prefs: { intl: { accept_languages: idioma } },
+      },
+    });
+    await esperarPagina(driver, servidor.url, 'a página do servidor não carregou');
   } catch (erro) {
     await servico.terminar();
     await servidor.matar();
