@@ -1,6 +1,8 @@
 // Global set-up of the product-engine suite: one Xvfb screen, one private
 // D-Bus session and one temporary HOME for every program the suite starts,
-// all ended when the suite ends.
+// all ended when the suite ends. QUINTABEL_MOTOR picks the engine the flows
+// run in: the desktop program in WebKitGTK (the default) or its loopback page
+// in Chromium, Edge's engine, whose interface language QUINTABEL_IDIOMA sets.
 
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, rmSync } from 'node:fs';
@@ -10,13 +12,27 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import type { Readable } from 'node:stream';
 import type { TestProject } from 'vitest/node';
-import { DRIVER, PROGRAMA } from './caminhos';
+import { BINARIO as SERVIDOR } from '../testes/servidor';
+import { CHROMIUM, DRIVER, DRIVER_CHROMIUM, PROGRAMA } from './caminhos';
 
 declare module 'vitest' {
   export interface ProvidedContext {
     /** Environment under which WebKitWebDriver and the program run. */
     ambienteProduto: Record<string, string>;
+    motorProduto: Motor;
   }
+}
+
+export interface Motor {
+  nome: 'webkit' | 'chromium';
+  /** The browser's interface language (Chromium only). */
+  idioma: string;
+}
+
+function motorPedido(): Motor {
+  const nome = process.env.QUINTABEL_MOTOR ?? 'webkit';
+  if (nome !== 'webkit' && nome !== 'chromium') throw new Error(`QUINTABEL_MOTOR deve ser webkit ou chromium: ${nome}`);
+  return { nome, idioma: process.env.QUINTABEL_IDIOMA ?? 'pt-BR' };
 }
 
 function primeiraLinha(fluxo: Readable, processo: ChildProcess, nome: string): Promise<string> {
@@ -36,10 +52,19 @@ function primeiraLinha(fluxo: Readable, processo: ChildProcess, nome: string): P
 }
 
 export default async function preparar(projeto: TestProject) {
-  for (const [arquivo, falta] of [
-    [PROGRAMA, 'run ./test or scripts/compilar first'],
-    [DRIVER, 'install the Debian package webkit2gtk-driver (scripts/preparar)'],
-  ]) {
+  const motor = motorPedido();
+  const necessarios =
+    motor.nome === 'webkit'
+      ? [
+          [PROGRAMA, 'run ./test or scripts/compilar first'],
+          [DRIVER, 'install the Debian package webkit2gtk-driver (scripts/preparar)'],
+        ]
+      : [
+          [SERVIDOR, 'run ./test or scripts/compilar first'],
+          [DRIVER_CHROMIUM, 'install the Debian package chromium-driver (scripts/preparar)'],
+          [CHROMIUM, 'install the Debian package chromium (scripts/preparar)'],
+        ];
+  for (const [arquivo, falta] of necessarios) {
     if (!existsSync(arquivo)) throw new Error(`${arquivo} não existe: ${falta}`);
   }
 
@@ -85,6 +110,7 @@ export default async function preparar(projeto: TestProject) {
   ambiente.DBUS_SESSION_BUS_ADDRESS = await primeiraLinha(barramento.stdout!, barramento, 'dbus-daemon');
 
   projeto.provide('ambienteProduto', ambiente);
+  projeto.provide('motorProduto', motor);
   return () => {
     process.removeListener('exit', encerrar);
     encerrar();

@@ -8,7 +8,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, inject, it } from 'vitest';
-import { PROGRAMA } from './caminhos';
+import { DRIVER, PROGRAMA } from './caminhos';
 import { descendentes, esperar, iniciarDriver, matarGrupo, socketsEscutando, vivo } from './processos';
 import { salvarEmpresa } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
@@ -195,7 +195,7 @@ describe('automation mode, as a user would never see it', () => {
     // Without the argument the program uses the user's folders: the suite's temporary HOME.
     const pastaDoUsuario = join(env.XDG_CONFIG_HOME, 'br.com.quintabel.app');
     pastas.push(pastaDoUsuario);
-    const servico = await iniciarDriver(env);
+    const servico = await iniciarDriver(DRIVER, env);
     const cancelar = new AbortController();
     const sessao = fetch(`${servico.url}/session`, {
       method: 'POST',

@@ -8,7 +8,7 @@ import { salvarConfig, salvarEmpresa } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { conferirSenha, hashCodigo, hashSenha } from '../settings/senha';
 import { dadosPreparados } from './dadosPreparados';
-import { abrirProduto, esperarNoLog, textosDoLog, type OpcoesProduto, type Produto } from './produto';
+import { abrirProduto, esperarNoLog, soNoPrograma, textosDoLog, type OpcoesProduto, type Produto } from './produto';
 import { botao, campo, esperarSumir, esperarTexto, preencher, valor } from './tela';
 
 let produto: Produto | undefined;
@@ -119,7 +119,9 @@ describe('start phases in the product', () => {
     expect(await conferirSenha('ção 123', guardado)).toBe(true);
   });
 
-  it('an unhandled failure is shown and logged', async () => {
+  // Under chromedriver Chromium dispatches no unhandledrejection event at all, not even to a
+  // listener the test adds itself: the rejection is shown in the WebKit run only.
+  soNoPrograma('an unhandled failure is shown and logged', async () => {
     const dados = await dadosPreparados(() => salvarEmpresa(EMPRESA));
     pastas.push(dados);
     const p = await abrir({ dados });

@@ -1,11 +1,10 @@
-// The processes of the product-engine suite: WebKitWebDriver in a process
-// group of its own (with the program and WebKit's helpers it starts), the
+// The processes of the product-engine suite: the WebDriver service in a process
+// group of its own (with the program or browser and the helpers it starts), the
 // tree below a process, and the sockets a tree listens on.
 
 import { spawn, type ChildProcess } from 'node:child_process';
 import { readdir, readFile, readlink } from 'node:fs/promises';
 import { createServer } from 'node:net';
-import { DRIVER } from './caminhos';
 
 /** Generous: the suite shares two cores with builds and other suites. */
 export const PRAZO = 30000;
@@ -53,11 +52,11 @@ export interface ServicoDriver {
   saida(): string;
 }
 
-/** Starts WebKitWebDriver on a free loopback port and waits until it is ready. */
-export async function iniciarDriver(ambiente: Record<string, string>): Promise<ServicoDriver> {
+/** Starts a WebDriver service (`binario`) on a free loopback port and waits until it is ready. */
+export async function iniciarDriver(binario: string, ambiente: Record<string, string>): Promise<ServicoDriver> {
   for (let tentativa = 1; ; tentativa++) {
     const porta = await portaLivre();
-    const processo = spawn(DRIVER, [`--port=${porta}`], { env: ambiente, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    const processo = spawn(binario, [`--port=${porta}`], { env: ambiente, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
     let saida = '';
     processo.stdout?.on('data', (parte: Buffer) => (saida += parte.toString()));
     processo.stderr?.on('data', (parte: Buffer) => (saida += parte.toString()));
@@ -74,7 +73,7 @@ export async function iniciarDriver(ambiente: Record<string, string>): Promise<S
     if (pronto && vivo(processo)) return { processo, url, saida: () => saida };
     matarGrupo(processo);
     // Another process may have taken the port between the check and the start.
-    if (tentativa === 3) throw new Error(`WebKitWebDriver não ficou pronto: ${saida.trim()}`);
+    if (tentativa === 3) throw new Error(`${binario} não ficou pronto: ${saida.trim()}`);
   }
 }
 

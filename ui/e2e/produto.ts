@@ -1,16 +1,18 @@
-// The product itself, driven in its own engine: WebKitWebDriver starts
-// build/quintabel in its automation mode on the suite's Xvfb screen, with
-// temporary data and documents folders and dialogs and shell operations
-// replaced by the test double. One driver per program, so each program can
-// get its own clock.
+// The product itself, driven in the engine the suite runs in. In WebKit,
+// WebKitWebDriver starts build/quintabel in its automation mode; in Chromium,
+// chromedriver opens the loopback server's page as the Windows edition shows
+// it in Edge. Both on the suite's Xvfb screen, with temporary data and
+// documents folders and dialogs and shell operations replaced by the test
+// double. One driver per program, so each program can get its own clock.
 
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Builder, type WebDriver } from 'selenium-webdriver';
-import { inject } from 'vitest';
-import { FAKETIME, PROGRAMA } from './caminhos';
-import { descendentes, esperar, iniciarDriver, matarGrupo, PRAZO, type ServicoDriver } from './processos';
+import { inject, it } from 'vitest';
+import { iniciarServidor } from '../testes/servidor';
+import { CHROMIUM, DRIVER, DRIVER_CHROMIUM, FAKETIME, PROGRAMA } from './caminhos';
+import { descendentes, esperar, iniciarDriver, matarGrupo, PRAZO } from './processos';
 import { botao, campo, esperarTexto, preencher } from './tela';
 
 export interface OpcoesProduto {
@@ -69,77 +71,74 @@ function semEmbrulho(erro: unknown): Error {
   return erro instanceof Error ? erro : new Error(String(erro));
 }
 
-export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto> {
-  const ambienteSuite = inject('ambienteProduto');
-  if (!ambienteSuite) throw new Error('abrirProduto só roda na suíte do produto (npm run e2e-produto)');
-  const ambiente: Record<string, string> = { PATH: process.env.PATH ?? '/usr/bin:/bin', ...ambienteSuite };
-  if (opcoes.relogio !== undefined) {
-    // An offset rather than a start time, so the program and WebKit's processes,
-    // started at different moments, read the same clock.
-    Object.assign(ambiente, {
-      LD_PRELOAD: FAKETIME,
-      FAKETIME: deslocamento(opcoes.relogio),
-      FAKETIME_DONT_FAKE_MONOTONIC: '1',
-      // Files keep the times they were written at, as on a computer whose clock reads that day:
-      // otherwise the offset would move every file's modification time too.
-      NO_FAKE_STAT: '1',
-    });
-  }
-  const temporarias: string[] = [];
-  const temporaria = async (prefixo: string) => {
-    temporarias.push(await mkdtemp(join(tmpdir(), prefixo)));
-    return temporarias[temporarias.length - 1];
-  };
-  const dados = opcoes.dados ?? (await temporaria('quintabel-dados-'));
-  const documentos = opcoes.documentos ?? (await temporaria('quintabel-documentos-'));
-  const apagarTemporarias = async () => {
-    for (const pasta of temporarias) await rm(pasta, { recursive: true, force: true });
-  };
+/** A new session on the WebDriver service at `url`. */
+function sessaoEm(url: string, capacidades: Record<string, unknown>): Promise<WebDriver> {
+  return new Builder().disableEnvironmentOverrides().usingServer(url).withCapabilities(capacidades).build();
+}
 
-  let servico: ServicoDriver;
-  try {
-    servico = await iniciarDriver(ambiente);
-  } catch (erro) {
-    await apagarTemporarias();
-    throw erro;
-  }
+/** Gives the session its script time-out and waits until the page at `inicio` has loaded. */
+async function esperarPagina(driver: WebDriver, inicio: string, falta: string): Promise<void> {
+  await driver.manage().setTimeouts({ script: PRAZO });
+  await driver.wait(
+    async () => (await driver.getCurrentUrl()).startsWith(inicio) &&
+      (await driver.executeScript('return document.readyState')) === 'complete',
+    PRAZO,
+    falta,
+  );
+}
+
+interface Sessao {
+  driver: WebDriver;
+  responderDialogo: Produto['responderDialogo'];
+  operacoesShell: Produto['operacoesShell'];
+  consultar: Produto['consultar'];
+  /** Ends the session; answers false when something had to be killed. */
+  encerrar(): Promise<boolean>;
+}
+
+interface Pastas {
+  dados: string;
+  documentos: string;
+  /** A fresh temporary folder, deleted with the others when the product closes. */
+  temporaria(prefixo: string): Promise<string>;
+}
+
+/** The WebDriver service in its process group, ended with the test process if a run is cut short. */
+async function servicoVigiado(binario: string, ambiente: Record<string, string>) {
+  const servico = await iniciarDriver(binario, ambiente);
   const aoSair = () => matarGrupo(servico.processo);
   process.once('exit', aoSair);
-  const limpar = async () => {
-    matarGrupo(servico.processo);
-    process.removeListener('exit', aoSair);
-    await apagarTemporarias();
+  return {
+    ...servico,
+    /** Waits for the processes below the service to end, then ends the group; answers whether they ended by themselves. */
+    terminar: async () => {
+      const fechou = await esperar(async () => (await descendentes(servico.processo.pid!)).length === 0, PRAZO, 200);
+      matarGrupo(servico.processo);
+      process.removeListener('exit', aoSair);
+      return fechou;
+    },
   };
+}
 
+/** The desktop program in its automation mode under WebKitWebDriver. */
+async function abrirNoPrograma(ambiente: Record<string, string>, pastas: Pastas): Promise<Sessao> {
+  const servico = await servicoVigiado(DRIVER, ambiente);
   let driver: WebDriver;
   try {
-    driver = await new Builder()
-      .disableEnvironmentOverrides()
-      .usingServer(servico.url)
-      .withCapabilities({
-        browserName: 'Quintabel',
-        'webkitgtk:browserOptions': {
-          binary: PROGRAMA,
-          args: ['--automacao', '--dados', dados, '--documentos', documentos],
-        },
-      })
-      .build();
-    await driver.manage().setTimeouts({ script: PRAZO });
-    await driver.wait(
-      async () => (await driver.getCurrentUrl()).startsWith('quintabel://app/') &&
-        (await driver.executeScript('return document.readyState')) === 'complete',
-      PRAZO,
-      'a página do programa não carregou',
-    );
+    driver = await sessaoEm(servico.url, {
+      browserName: 'Quintabel',
+      'webkitgtk:browserOptions': {
+        binary: PROGRAMA,
+        args: ['--automacao', '--dados', pastas.dados, '--documentos', pastas.documentos],
+      },
+    });
+    await esperarPagina(driver, 'quintabel://app/', 'a página do programa não carregou');
   } catch (erro) {
-    await limpar();
+    await servico.terminar();
     throw new Error(`o programa não abriu sob o WebKitWebDriver: ${String(erro)}\n${servico.saida()}`);
   }
-
   return {
     driver,
-    dados,
-    documentos,
     responderDialogo: async (resposta) => {
       await pedirAoCanal(driver, 'quintabel_teste', { op: 'dialogo', resposta });
     },
@@ -157,9 +156,154 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
         throw semEmbrulho(erro);
       }
     },
+    encerrar: async () => {
+      try {
+        await driver.quit();
+      } catch {
+        // a session already gone still leaves the processes to check
+      }
+      return servico.terminar();
+    },
+  };
+}
+
+/**
+ * The loopback server's page in Chromium under chromedriver, in an app window of
+ * the Windows edition's size, as Edge shows it there. The page reads the server's
+ * clock: the faked time goes to the server and to the browser's page processes
+ * only, since Chromium's own processes under it stall and lose their network service.
+ */
+async function abrirNoChromium(
+  ambiente: Record<string, string>,
+  relogio: Record<string, string>,
+  idioma: string,
+  pastas: Pastas,
+): Promise<Sessao> {
+  const servidor = await iniciarServidor({ dados: pastas.dados, documentos: pastas.documentos, ambiente: relogio });
+  let servico: Awaited<ReturnType<typeof servicoVigiado>>;
+  try {
+    servico = await servicoVigiado(DRIVER_CHROMIUM, ambiente);
+  } catch (erro) {
+    await servidor.matar();
+    throw erro;
+  }
+  const endereco = `${servidor.url}/?token=${servidor.token}`;
+  let driver: WebDriver;
+  try {
+    driver = await sessaoEm(servico.url, {
+      browserName: 'chrome',
+      'goog:chromeOptions': {
+        binary: CHROMIUM,
+        args: [
+          `--app=${endereco}`,
+          '--window-size=1366,820',
+          '--window-position=0,0',
+          `--lang=${idioma}`,
+          `--user-data-dir=${await pastas.temporaria('quintabel-chromium-')}`,
+          '--no-sandbox',
+          '--disable-gpu',
+          '--no-first-run',
+          '--no-default-browser-check',
+          '--disable-background-networking',
+          '--disable-component-update',
+          '--disable-sync',
+          ...(Object.keys(relogio).length === 0
+            ? []
+            : [`--renderer-cmd-prefix=env ${Object.entries(relogio).map(([nome, valor]) => `${nome}=${valor}`).join(' ')}`]),
+        ],
+        prefs: { intl: { accept_languages: idioma } },
+      },
+    });
+    await esperarPagina(driver, servidor.url, 'a página do servidor não carregou');
+  } catch (erro) {
+    await servico.terminar();
+    await servidor.matar();
+    throw new Error(`a página não abriu no Chromium: ${String(erro)}\n${servico.saida()}`);
+  }
+  return {
+    driver,
+    responderDialogo: (resposta) => servidor.responderDialogo(resposta),
+    operacoesShell: async () => (await servidor.chamadasShell()) as Array<Record<string, unknown>>,
+    consultar: async (sql, parametros = []) => {
+      const resposta = await fetch(`${servidor.url}/api`, {
+        method: 'POST',
+        headers: { 'X-Quintabel-Token': servidor.token, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ tipo: 'sql', op: 'select', db: 'sqlite:quintabel.db', query: sql, values: parametros }),
+      });
+      if (!resposta.ok) throw new Error(`o servidor recusou a consulta (HTTP ${resposta.status})`);
+      const corpo = (await resposta.json()) as { ok?: Array<Record<string, unknown>>; erro?: unknown };
+      if (corpo.erro !== undefined && corpo.erro !== null) {
+        throw new Error(typeof corpo.erro === 'string' ? corpo.erro : JSON.stringify(corpo.erro));
+      }
+      return corpo.ok ?? [];
+    },
+    encerrar: async () => {
+      try {
+        await driver.quit();
+      } catch {
+        // a session already gone still leaves the processes to check
+      }
+      const fechou = await servico.terminar();
+      await servidor.parar();
+      return fechou;
+    },
+  };
+}
+
+export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto> {
+  const ambienteSuite = inject('ambienteProduto');
+  if (!ambienteSuite) throw new Error('abrirProduto só roda na suíte do produto (npm run e2e-produto)');
+  const ambiente: Record<string, string> = { PATH: process.env.PATH ?? '/usr/bin:/bin', ...ambienteSuite };
+  // An offset rather than a start time, so the program and the engine's processes,
+  // started at different moments, read the same clock.
+  const relogio: Record<string, string> =
+    opcoes.relogio === undefined
+      ? {}
+      : {
+          LD_PRELOAD: FAKETIME,
+          FAKETIME: deslocamento(opcoes.relogio),
+          FAKETIME_DONT_FAKE_MONOTONIC: '1',
+          // Files keep the times they were written at, as on a computer whose clock reads that day:
+          // otherwise the offset would move every file's modification time too.
+          NO_FAKE_STAT: '1',
+        };
+  const temporarias: string[] = [];
+  const temporaria = async (prefixo: string) => {
+    temporarias.push(await mkdtemp(join(tmpdir(), prefixo)));
+    return temporarias[temporarias.length - 1];
+  };
+  const apagarTemporarias = async () => {
+    for (const pasta of temporarias) await rm(pasta, { recursive: true, force: true });
+  };
+  const pastas: Pastas = {
+    dados: opcoes.dados ?? (await temporaria('quintabel-dados-')),
+    documentos: opcoes.documentos ?? (await temporaria('quintabel-documentos-')),
+    temporaria,
+  };
+  const motor = inject('motorProduto');
+
+  let sessao: Sessao;
+  try {
+    sessao =
+      motor.nome === 'webkit'
+        ? await abrirNoPrograma({ ...ambiente, ...relogio }, pastas)
+        : await abrirNoChromium(ambiente, relogio, motor.idioma, pastas);
+  } catch (erro) {
+    await apagarTemporarias();
+    throw erro;
+  }
+  const { driver } = sessao;
+
+  return {
+    driver,
+    dados: pastas.dados,
+    documentos: pastas.documentos,
+    responderDialogo: sessao.responderDialogo,
+    operacoesShell: sessao.operacoesShell,
+    consultar: sessao.consultar,
     log: async () => {
       try {
-        return (await readFile(join(dados, 'diagnostico.log'), 'utf8')).split('\n').filter((linha) => linha !== '');
+        return (await readFile(join(pastas.dados, 'diagnostico.log'), 'utf8')).split('\n').filter((linha) => linha !== '');
       } catch (erro) {
         if ((erro as NodeJS.ErrnoException).code === 'ENOENT') return [];
         throw erro;
@@ -183,18 +327,18 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
       }
     },
     fechar: async () => {
-      const raiz = servico.processo.pid!;
-      try {
-        await driver.quit();
-      } catch {
-        // a session already gone still leaves the processes to check below
-      }
-      const fechou = await esperar(async () => (await descendentes(raiz)).length === 0, PRAZO, 200);
-      await limpar();
+      const fechou = await sessao.encerrar();
+      await apagarTemporarias();
       if (!fechou) throw new Error('o programa não fechou depois do fim da sessão e foi terminado à força');
     },
   };
 }
+
+/**
+ * A test that needs what only the desktop program has (its quintabel:// page, its
+ * window.webkit channel, its window and restart): it runs in the WebKit run only.
+ */
+export const soNoPrograma = it.skipIf(inject('motorProduto').nome !== 'webkit');
 
 /** First run done with a fixed company (name "Oficina Teste"), lands on the frame. */
 export async function passarPrimeiroUso(p: Produto): Promise<void> {

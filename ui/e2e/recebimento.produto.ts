@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { AVISO_VALOR_INVALIDO } from '../data/formatos';
-import { abrirProduto, passarPrimeiroUso, type Produto } from './produto';
+import { abrirProduto, passarPrimeiroUso, soNoPrograma, type Produto } from './produto';
 import { botao, campo, esperarSumir, esperarTexto, valor } from './tela';
 
 let produto: Produto | undefined;
@@ -92,7 +92,8 @@ describe('receiving dialogs in the product engine', () => {
     expect(await recebimentos(p)).toEqual([{ valor: 300 }]);
   });
 
-  it('while the receipt is recorded Esc, "Cancelar" and the close button leave it open; then the voucher is offered', async () => {
+  // The write is held in the desktop program's window.webkit channel.
+  soNoPrograma('while the receipt is recorded Esc, "Cancelar" and the close button leave it open; then the voucher is offered', async () => {
     const p = await abrirNaVenda();
     const { driver } = p;
     await receber(driver);

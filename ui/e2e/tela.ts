@@ -106,26 +106,25 @@ export function botao(driver: WebDriver, nome: Texto, opcoes: OpcoesBusca = {}):
   return esperarUm(driver, 'botao', nome, opcoes);
 }
 
-/** Replaces what the field holds by typing, as a user who selects all and types over it. */
+/**
+ * A click into the field, then Ctrl+A: what a person does before typing over it. The field is
+ * scrolled into view first, as the person scrolls to it: a pointer cannot reach outside the view.
+ */
+async function clicarESelecionarTudo(elemento: WebElement) {
+  const driver = elemento.getDriver();
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", elemento);
+  return driver.actions().click(elemento).keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL);
+}
+
+/** Replaces what the field holds by typing, as a user who clicks into it, selects all and types over it. */
 export async function preencher(elemento: WebElement, texto: string): Promise<void> {
-  // One call each: text sent in the same call after a chord never reached the
-  // field under WebKitWebDriver.
-  await elemento.sendKeys(Key.chord(Key.CONTROL, 'a'));
-  await elemento.sendKeys(Key.BACK_SPACE);
-  if (texto !== '') await elemento.sendKeys(texto);
+  await (await clicarESelecionarTudo(elemento)).sendKeys(Key.BACK_SPACE).perform();
+  if (texto !== '') await elemento.getDriver().actions().sendKeys(texto).perform();
 }
 
 /** Types over what a date field holds as a person does: a click into it, Ctrl+A, then the keys (Backspace to empty it). */
 export async function digitarData(elemento: WebElement, texto: string): Promise<void> {
-  await elemento
-    .getDriver()
-    .actions()
-    .click(elemento)
-    .keyDown(Key.CONTROL)
-    .sendKeys('a')
-    .keyUp(Key.CONTROL)
-    .sendKeys(texto === '' ? Key.BACK_SPACE : texto)
-    .perform();
+  await (await clicarESelecionarTudo(elemento)).sendKeys(texto === '' ? Key.BACK_SPACE : texto).perform();
 }
 
 /** What the control holds now (its value property, not the attribute). */

@@ -268,13 +268,14 @@ describe('pedirRestauracao', () => {
     return destino;
   }
 
-  it('asks first and then brings the backup back, keeping the replaced data aside', async () => {
+  it('asks first and then brings the backup back, keeping the replaced data aside; the page is told to load again', async () => {
     const backup = await backupCom(['Ana do backup', 'Bia do backup']);
     await executar('INSERT INTO clientes (nome) VALUES ($1)', ['Caio depois do backup']);
 
     await servidor.responderDialogo(backup);
     const { avisar, tentar, confirmar } = servicos();
-    await pedirRestauracao({ confirmar, tentar });
+    // The loopback server starts again in its own process and answers.
+    expect(await pedirRestauracao({ confirmar, tentar })).toBe(true);
     expect(confirmar).toHaveBeenCalledWith({
       titulo: 'Restaurar backup',
       texto:
@@ -299,7 +300,7 @@ describe('pedirRestauracao', () => {
     await servidor.responderDialogo(escolha === null ? null : backup);
     const { avisar, tentar } = servicos();
     const confirmar = vi.fn(async () => confirma);
-    await pedirRestauracao({ confirmar, tentar });
+    expect(await pedirRestauracao({ confirmar, tentar })).toBe(false);
     expect(confirmar).toHaveBeenCalledTimes(escolha === null ? 0 : 1);
     expect(avisar).not.toHaveBeenCalled();
     expect(await nomes()).toEqual(['Do backup', 'Atual']);
@@ -311,7 +312,7 @@ describe('pedirRestauracao', () => {
     await writeFile(falso, 'isto não é um banco de dados');
     await servidor.responderDialogo(falso);
     const { avisar, tentar, confirmar } = servicos();
-    await pedirRestauracao({ confirmar, tentar });
+    expect(await pedirRestauracao({ confirmar, tentar })).toBe(false);
     expect(avisar).toHaveBeenCalledWith(expect.stringMatching(/^Não foi possível ler o backup: /), 'erro');
     expect(await nomes()).toEqual(['Fica']);
     expect(existsSync(join(servidor.dados, 'restaurar.db'))).toBe(false);

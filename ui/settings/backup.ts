@@ -89,11 +89,14 @@ export async function fazerBackupManual({ tentar }: { tentar: Tentar }): Promise
 
 /**
  * "Restaurar backup": after confirmation the host stages the chosen file and
- * restarts the program, so on success this never settles.
+ * restarts the program. The desktop program starts a new process with a new
+ * page, so on success this never settles there; a program that starts again in
+ * its own process (the loopback server, the Windows edition) answers, and this
+ * resolves true: the page must load again to show the restored data.
  */
-export async function pedirRestauracao({ confirmar, tentar }: { confirmar: Confirmar; tentar: Tentar }): Promise<void> {
+export async function pedirRestauracao({ confirmar, tentar }: { confirmar: Confirmar; tentar: Tentar }): Promise<boolean> {
   const origem = await escolherArquivo('Restaurar backup', FILTROS_BACKUP);
-  if (origem === null) return;
+  if (origem === null) return false;
   const sim = await confirmar({
     titulo: 'Restaurar backup',
     texto:
@@ -101,8 +104,8 @@ export async function pedirRestauracao({ confirmar, tentar }: { confirmar: Confi
     acao: 'Restaurar e reiniciar',
     perigo: true,
   });
-  if (!sim) return;
-  await tentar(() => nativo.restaurar(origem));
+  if (!sim) return false;
+  return tentar(() => nativo.restaurar(origem));
 }
 
 /**

@@ -49,6 +49,8 @@ export interface OpcoesServidor {
    * capabilities that let root write into read-only folders and files.
    */
   comoUsuario?: boolean;
+  /** Variables added to the server's environment (a faked clock). */
+  ambiente?: Record<string, string>;
 }
 
 export interface ServidorDeTeste {
@@ -120,7 +122,7 @@ export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<Serv
   const processo = spawn(
     '/bin/sh',
     ['-c', 'trap "" XFSZ; exec "$@"', 'sh', ...semPoderDeRoot, BINARIO, '--dados', dados, '--documentos', documentos],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
+    { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...opcoes.ambiente } },
   );
   // A test file that fails before afterAll must not leave a server running or
   // temporary folders behind.

@@ -28,6 +28,10 @@ export function SecaoBackup({ pasta, ultimo, reler }: Props) {
     if (pasta === '' && padrao === undefined) void caminhoBackupPadrao().then(setPadrao);
   }, [pasta, padrao]);
 
+  async function restaurar() {
+    if (await pedirRestauracao(servicos)) window.location.reload();
+  }
+
   async function escolherPasta() {
     if (await escolherPastaBackup(servicos)) reler();
   }
@@ -43,7 +47,7 @@ export function SecaoBackup({ pasta, ultimo, reler }: Props) {
           <button type="button" className="btn-primario" onClick={() => void fazerBackupManual(servicos)}>
             <DatabaseBackup size={16} /> Fazer backup agora
           </button>
-          <button type="button" className="btn-secundario" onClick={() => void pedirRestauracao(servicos)}>
+          <button type="button" className="btn-secundario" onClick={() => void restaurar()}>
             <RotateCcw size={16} /> Restaurar backup
           </button>
         </div>
