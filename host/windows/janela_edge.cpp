@@ -91,7 +91,7 @@ std::wstring citar_argumento(std::wstring_view argumento) {
 
 std::vector<std::wstring> argumentos_do_edge(const std::string& endereco, const fs::path& perfil) {
   return {L"--app=" + utf16_de(endereco), L"--user-data-dir=" + perfil.native(), L"--no-first-run",
-          L"--no-default-browser-check"};
+          L"--no-default-browser-check", L"--window-size=1366,820"};
 }
 
 JanelaEdge::JanelaEdge(std::string endereco, fs::path perfil, Registrar registrar)

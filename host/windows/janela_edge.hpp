@@ -22,8 +22,8 @@ std::optional<std::filesystem::path> caminho_do_edge();
 std::wstring citar_argumento(std::wstring_view argumento);
 
 // Edge's arguments for an app window on `endereco` with a profile of the
-// program's own in `perfil`, apart from the user's browsing, and without the
-// pages a new profile would show first.
+// program's own in `perfil`, apart from the user's browsing, without the
+// pages a new profile would show first, and of the size the Linux window has.
 std::vector<std::wstring> argumentos_do_edge(const std::string& endereco, const std::filesystem::path& perfil);
 
 // The program's window: Microsoft Edge in app mode on the loopback address,

@@ -64,6 +64,7 @@ verificar "perfil próprio em LocalAppData" \
   grep -Eq -- "^--user-data-dir=$(sed 's/[\\.]/\\&/g' <<<"$local_app")\\\\br\\.com\\.quintabel\\.app\\\\janela-[0-9a-f]{8}$" \
   <<<"$argumentos"
 verificar "sem as páginas de primeira execução" grep -Fxq -- "--no-first-run" <<<"$argumentos"
+verificar "janela do tamanho da do Linux" grep -Fxq -- "--window-size=1366,820" <<<"$argumentos"
 
 # Only 127.0.0.1 listens on that port.
 escutas=$(ss -Hltn "sport = :$porta" | awk '{print $4}')

@@ -287,7 +287,7 @@ TEST(Windows, ArgumentosDoEdge) {
   const auto argumentos = argumentos_do_edge("http://127.0.0.1:4321/?token=ab12", L"C:\\Perfil\\janela");
   EXPECT_EQ(argumentos, (std::vector<std::wstring>{L"--app=http://127.0.0.1:4321/?token=ab12",
                                                    L"--user-data-dir=C:\\Perfil\\janela", L"--no-first-run",
-                                                   L"--no-default-browser-check"}));
+                                                   L"--no-default-browser-check", L"--window-size=1366,820"}));
 }
 
 // The user's App Paths key is read first; a path there that is no file is
