@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -116,9 +117,14 @@ TEST(LerArquivo, DevolveOsBytesOuExplicaPorQueNao) {
   EXPECT_EQ(ler_arquivo(pasta / "contatos.vcf", 7), (std::vector<std::uint8_t>{'J', 'o', 0xe3, 'o', 0, ';', 0xff}));
   escrever(pasta / "vazio.csv", "");
   EXPECT_TRUE(ler_arquivo(pasta / "vazio.csv", 0).empty());
-  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta / "nao_existe.csv", 100); }),
-            "No such file or directory (os error 2)");
-  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta.caminho(), 100); }), "Is a directory (os error 21)");
+  // The system's own words, for the code each system gives.
+#ifdef _WIN32
+  const int nao_existe = 2, eh_pasta = 5;  // ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED
+#else
+  const int nao_existe = ENOENT, eh_pasta = EISDIR;
+#endif
+  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta / "nao_existe.csv", 100); }), texto_erro_sistema(nao_existe));
+  EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta.caminho(), 100); }), texto_erro_sistema(eh_pasta));
   escrever(pasta / "grande.csv", std::string(3 * 1048576 + 1, 'x'));
   EXPECT_EQ(falha_de_chamada([&] { ler_arquivo(pasta / "grande.csv", 2 * 1048576); }),
             "O arquivo passa de 2 MB e não pode ser lido.");
