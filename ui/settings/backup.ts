@@ -90,8 +90,9 @@ export async function fazerBackupManual({ tentar }: { tentar: Tentar }): Promise
 /**
  * "Restaurar backup": after confirmation the host stages the chosen file and
  * restarts the program. The desktop program starts a new process with a new
- * page, so on success this never settles there; a program that starts again in
- * its own process (the loopback server, the Windows edition) answers, and this
+ * page, and so does the Windows edition, so on success this never settles there;
+ * a program that starts again in its own process (the loopback server, the
+ * Windows edition in its test mode) answers, and this
  * resolves true: the page must load again to show the restored data.
  */
 export async function pedirRestauracao({ confirmar, tentar }: { confirmar: Confirmar; tentar: Tentar }): Promise<boolean> {
