@@ -6,7 +6,7 @@
 import { existsSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { executar, salvarEmpresa } from '../data/banco';
 import { codigoPix, type ConfigPix } from '../pix/pix';
@@ -15,7 +15,7 @@ import { semearCarteira } from '../testes/carteira';
 import { lerCodigoPix, lerQrDoArquivo } from '../testes/qr';
 import { dadosPreparados } from './dadosPreparados';
 import { abrirProduto, type Produto } from './produto';
-import { botao, campo, esperarSumir, esperarTexto } from './tela';
+import { botao, campo, digitar, esperarSumir, esperarTexto } from './tela';
 
 let produto: Produto | undefined;
 let dados: string | undefined;
@@ -47,11 +47,6 @@ async function abrir(): Promise<Produto> {
 
 async function clicar(driver: WebDriver, nome: string, dentro?: string): Promise<void> {
   await (await botao(driver, nome, { dentro })).click();
-}
-
-/** Types into a field as a person does: a click into it, then the keys. */
-async function digitar(elemento: WebElement, ...teclas: string[]): Promise<void> {
-  await elemento.getDriver().actions().click(elemento).sendKeys(...teclas).perform();
 }
 
 async function capturar(p: Produto, nome: string): Promise<void> {

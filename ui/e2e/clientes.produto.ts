@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { abrirProduto, passarPrimeiroUso, type Produto } from './produto';
-import { botao, campo, esperarSumir, esperarTexto, preencher, valor } from './tela';
+import { botao, campo, digitar, esperarSumir, esperarTexto, preencher, valor } from './tela';
 
 let produto: Produto | undefined;
 
@@ -70,8 +70,8 @@ async function esperarCelula(driver: WebDriver, nome: string, coluna: number, es
 async function cadastrar(driver: WebDriver, campos: [string, string][]): Promise<void> {
   await (await botao(driver, 'Novo cliente', { dentro: 'main' })).click();
   await esperarTexto(driver, 'Novo cliente', { dentro: '[role=dialog]' });
-  for (const [rotulo, texto] of campos) await (await campo(driver, rotulo, { dentro: '[role=dialog]' })).sendKeys(texto);
-  await (await campo(driver, 'Nome *', { dentro: '[role=dialog]' })).sendKeys(Key.ENTER);
+  for (const [rotulo, texto] of campos) await digitar(await campo(driver, rotulo, { dentro: '[role=dialog]' }), texto);
+  await digitar(await campo(driver, 'Nome *', { dentro: '[role=dialog]' }), Key.ENTER);
   await esperarSumir(driver, 'Novo cliente', { dentro: '[role=dialog]' });
 }
 
@@ -89,18 +89,18 @@ describe('clients in the product', () => {
     await (await botao(driver, 'Novo cliente', { dentro: 'main' })).click();
     const nome = await campo(driver, 'Nome *', { dentro: '[role=dialog]' });
     expect(await driver.executeScript('return document.activeElement === arguments[0]', nome)).toBe(true);
-    await nome.sendKeys('Maria Aparecida');
+    await digitar(nome, 'Maria Aparecida');
     const documento = await campo(driver, 'CPF / CNPJ');
-    await documento.sendKeys('12345678901');
+    await digitar(documento, '12345678901');
     expect(await valor(documento)).toBe('123.456.789-01');
-    await (await campo(driver, 'WhatsApp')).sendKeys('11987654321');
-    await (await campo(driver, 'E-mail')).sendKeys('maria@exemplo.com');
-    await (await campo(driver, 'Cidade')).sendKeys('Campinas');
+    await digitar(await campo(driver, 'WhatsApp'), '11987654321');
+    await digitar(await campo(driver, 'E-mail'), 'maria@exemplo.com');
+    await digitar(await campo(driver, 'Cidade'), 'Campinas');
     const uf = await campo(driver, 'UF');
-    await uf.sendKeys('spx');
+    await digitar(uf, 'spx');
     expect(await valor(uf)).toBe('SP');
     await captura(p, 'dialogo-cliente');
-    await nome.sendKeys(Key.ENTER);
+    await digitar(nome, Key.ENTER);
     await esperarTexto(driver, 'Cliente cadastrado.');
     await esperarNomes(driver, ['Maria Aparecida']);
     expect(await p.consultar('SELECT nome, cpf_cnpj, whatsapp, email, cidade, estado FROM clientes')).toEqual([
@@ -122,7 +122,7 @@ describe('clients in the product', () => {
 
     // The database's LIKE ignores case for A to Z only.
     const busca = await campo(driver, 'Buscar por nome, documento, telefone, e-mail ou cidade…');
-    await busca.sendKeys('MARIA');
+    await digitar(busca, 'MARIA');
     await esperarNomes(driver, ['Maria Aparecida']);
     await preencher(busca, 'JOSÉ');
     await esperarTexto(driver, 'Nenhum cliente encontrado.');
@@ -160,8 +160,7 @@ describe('clients in the product', () => {
     await esperarTexto(driver, 'Receber de Maria Aparecida', { dentro: '[role=dialog]' });
     await esperarTexto(driver, 'Como será abatido (mais antigas primeiro)');
     const quantia = await campo(driver, 'Valor recebido', { dentro: '[role=dialog]' });
-    await quantia.click();
-    await quantia.sendKeys('100');
+    await digitar(quantia, '100');
     await esperarTexto(driver, 'Saldo após o pagamento: R$ 40,00');
     const previa = await driver.executeScript<string[]>(
       "return [...document.querySelectorAll('[role=dialog] li')].map((li) => li.textContent.replace(/\\s+/g, ' '))",

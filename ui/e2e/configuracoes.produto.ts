@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { abrirProduto, passarPrimeiroUso, type OpcoesProduto, type Produto } from './produto';
-import { botao, campo, esperarSumir, esperarTexto, preencher } from './tela';
+import { botao, campo, digitar, esperarSumir, esperarTexto, preencher } from './tela';
 
 let produto: Produto | undefined;
 let pasta: string;
@@ -181,9 +181,9 @@ describe('password in the product', () => {
     p = await reabrir(p);
     await esperarTexto(p.driver, 'Digite sua senha');
     const entrada = await p.driver.findElement({ css: 'input[type=password]' });
-    await entrada.sendKeys('senha antiga', Key.ENTER);
+    await digitar(entrada, 'senha antiga', Key.ENTER);
     await esperarTexto(p.driver, 'Senha incorreta.');
-    await entrada.sendKeys('senha nova 2', Key.ENTER);
+    await digitar(entrada, 'senha nova 2', Key.ENTER);
     await esperarTexto(p.driver, 'Oficina Teste', { dentro: 'aside' });
     expect(await p.driver.getPageSource()).not.toContain(segundo);
 

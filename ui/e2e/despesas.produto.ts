@@ -3,7 +3,7 @@
 import { Key, WebElement } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { abrirProduto, passarPrimeiroUso, type Produto } from './produto';
-import { botao, campo, esperarTexto, valor } from './tela';
+import { botao, campo, digitar, esperarTexto, valor } from './tela';
 
 let produto: Produto | undefined;
 
@@ -30,17 +30,17 @@ describe('expenses in the product', () => {
       'o fornecedor não recebeu o foco',
     );
     expect(await valor(await campo(driver, 'Data *'))).toBe('20/05/2024');
-    await fornecedor.sendKeys('  Papelaria Central  ');
+    await digitar(fornecedor, '  Papelaria Central  ');
 
     const descricao = await campo(driver, 'Descrição do novo item');
     for (const [texto, preco] of [['Papel A4', '24,90'], ['Caneta', '2,50'], ['Grampos', '7']]) {
-      await descricao.sendKeys(texto);
-      await (await campo(driver, 'Valor unitário do novo item')).sendKeys(preco, Key.ENTER);
+      await digitar(descricao, texto);
+      await digitar(await campo(driver, 'Valor unitário do novo item'), preco, Key.ENTER);
       await esperarTexto(driver, texto === 'Grampos' ? /^3 item\(ns\)/ : /item\(ns\)/);
     }
     expect(await WebElement.equals(await driver.switchTo().activeElement(), descricao)).toBe(true);
     await esperarTexto(driver, 'Total R$ 34,40');
-    await (await campo(driver, 'Observação')).sendKeys('Nota 123');
+    await digitar(await campo(driver, 'Observação'), 'Nota 123');
     await (await botao(driver, 'Salvar despesa')).click();
 
     await esperarTexto(driver, 'Despesa salva.');

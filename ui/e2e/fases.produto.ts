@@ -8,8 +8,8 @@ import { salvarConfig, salvarEmpresa } from '../data/banco';
 import { EMPRESA_VAZIA } from '../settings/empresaVazia';
 import { conferirSenha, hashCodigo, hashSenha } from '../settings/senha';
 import { dadosPreparados } from './dadosPreparados';
-import { abrirProduto, esperarNoLog, soNoPrograma, textosDoLog, type OpcoesProduto, type Produto } from './produto';
-import { botao, campo, esperarSumir, esperarTexto, preencher, valor } from './tela';
+import { abrirProduto, esperarNoLog, idiomaDoMotor, soNoPrograma, textosDoLog, type OpcoesProduto, type Produto } from './produto';
+import { botao, campo, digitar, esperarSumir, esperarTexto, preencher, valor } from './tela';
 
 let produto: Produto | undefined;
 const pastas: string[] = [];
@@ -58,15 +58,16 @@ describe('start phases in the product', () => {
 
     await preencher(nome, '  Oficina do Zé Ltda.  ');
     const uf = await campo(driver, 'UF');
-    await uf.sendKeys('spx');
+    await digitar(uf, 'spx');
     expect(await valor(uf)).toBe('SP');
     await (await botao(driver, 'Começar a usar')).click();
 
     await esperarTexto(driver, 'Bem-vindo!');
     await esperarTexto(driver, 'Oficina do Zé Ltda.', { dentro: 'aside' });
     expect(await (await driver.findElement({ css: 'aside [aria-current="page"]' })).getText()).toBe('Painel');
-    // Date fields follow the engine's language, which is Brazilian whatever the desktop's locale.
-    expect(await driver.executeScript('return navigator.language')).toBe('pt-BR');
+    // The desktop program gives its engine Brazilian Portuguese whatever the desktop's locale; a
+    // browser keeps its own, which the date fields must not follow.
+    expect(await driver.executeScript('return navigator.language')).toBe(idiomaDoMotor());
 
     expect(await p.consultar('SELECT nome, estado FROM empresa WHERE id = 1')).toEqual([
       { nome: 'Oficina do Zé Ltda.', estado: 'SP' },
@@ -82,10 +83,10 @@ describe('start phases in the product', () => {
     // The field has the focus when the screen opens: typing goes straight in.
     await driver.actions().sendKeys('abce').perform();
     expect(await valor(senha)).toBe('abce');
-    await senha.sendKeys(Key.ENTER);
+    await digitar(senha, Key.ENTER);
     await esperarTexto(driver, 'Senha incorreta.');
     expect(await valor(senha)).toBe('');
-    await senha.sendKeys('a');
+    await digitar(senha, 'a');
     await esperarSumir(driver, 'Senha incorreta.');
 
     await (await botao(driver, 'Esqueci minha senha')).click();

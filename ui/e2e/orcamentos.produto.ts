@@ -3,7 +3,7 @@
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { abrirProduto, passarPrimeiroUso, type Produto } from './produto';
-import { botao, campo, esperarTexto, preencher, valor } from './tela';
+import { botao, campo, digitar, digitarPorCima, esperarTexto, preencher, valor } from './tela';
 
 let produto: Produto | undefined;
 
@@ -39,14 +39,13 @@ describe('quotes in the product', () => {
     expect(await valor(dias)).toBe('1');
     await esperarTexto(driver, 'Válido até 02/05/2024');
     // Typed over the selection: clearing first would put 1 back before the 3.
-    await dias.sendKeys(Key.chord(Key.CONTROL, 'a'));
-    await dias.sendKeys('30');
+    await digitarPorCima(dias, '30');
     await esperarTexto(driver, 'Válido até 31/05/2024');
 
-    await (await campo(driver, 'Descrição do novo item')).sendKeys('Revisão completa');
-    await (await campo(driver, 'Valor unitário do novo item')).sendKeys('450', Key.ENTER);
+    await digitar(await campo(driver, 'Descrição do novo item'), 'Revisão completa');
+    await digitar(await campo(driver, 'Valor unitário do novo item'), '450', Key.ENTER);
     await esperarTexto(driver, 'Total R$ 450,00');
-    await (await campo(driver, /^Observações/)).sendKeys('Garantia de 90 dias');
+    await digitar(await campo(driver, /^Observações/), 'Garantia de 90 dias');
     await (await botao(driver, 'Salvar')).click();
 
     await esperarTexto(driver, 'Orçamento salvo.');
@@ -83,10 +82,10 @@ describe('quotes in the product', () => {
     const cliente = await campo(driver, 'Cliente');
     await driver.wait(async () => (await cliente.findElements({ css: 'option' })).length === 2, 10000);
     await (await cliente.findElement({ xpath: "option[normalize-space()='Ana Souza']" })).click();
-    await (await campo(driver, 'Descrição do novo item')).sendKeys('Revisão completa');
-    await (await campo(driver, 'Valor unitário do novo item')).sendKeys('450', Key.ENTER);
+    await digitar(await campo(driver, 'Descrição do novo item'), 'Revisão completa');
+    await digitar(await campo(driver, 'Valor unitário do novo item'), '450', Key.ENTER);
     await esperarTexto(driver, 'Total R$ 450,00');
-    await (await campo(driver, /^Observações/)).sendKeys('Garantia de 90 dias');
+    await digitar(await campo(driver, /^Observações/), 'Garantia de 90 dias');
     await (await botao(driver, 'Salvar e gerar venda')).click();
 
     await esperarTexto(driver, 'Orçamento salvo.');

@@ -43,15 +43,36 @@ export interface Produto {
   fechar(): Promise<void>;
 }
 
-/** FAKETIME offset that makes the clock read `relogio` now and run on from there. */
-function deslocamento(relogio: string): string {
+/** Seconds to add to the real clock so that it reads `relogio` now and runs on from there. */
+function deslocamento(relogio: string): number {
   const partes = /^(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)$/.exec(relogio);
   if (!partes) throw new Error(`relogio deve ser 'YYYY-MM-DD HH:MM:SS': ${relogio}`);
   const [ano, mes, dia, hora, minuto, segundo] = partes.slice(1).map(Number);
   const alvo = new Date(ano, mes - 1, dia, hora, minuto, segundo);
   if (alvo.getMonth() !== mes - 1 || alvo.getDate() !== dia) throw new Error(`relogio não é uma data: ${relogio}`);
-  const segundos = Math.round((alvo.getTime() - Date.now()) / 1000);
-  return `${segundos < 0 ? '-' : '+'}${Math.abs(segundos)}s`;
+  return Math.round((alvo.getTime() - Date.now()) / 1000);
+}
+
+/**
+ * Moves the page's `Date` by `segundos`, before any of the page's own code runs.
+ * Chromium's page processes under libfaketime crawl (every timer goes through it),
+ * so the page gets its clock from this script while the server keeps libfaketime.
+ */
+function relogioDaPagina(segundos: number): string {
+  return `(() => {
+    const DataReal = Date;
+    const desvio = ${segundos * 1000};
+    function Data(...partes) {
+      if (!new.target) return new DataReal(DataReal.now() + desvio).toString();
+      return Reflect.construct(DataReal, partes.length === 0 ? [DataReal.now() + desvio] : partes, new.target);
+    }
+    Data.prototype = DataReal.prototype;
+    Data.now = () => DataReal.now() + desvio;
+    Data.parse = DataReal.parse;
+    Data.UTC = DataReal.UTC;
+    Object.defineProperty(DataReal.prototype, 'constructor', { value: Data, writable: true, configurable: true });
+    globalThis.Date = Data;
+  })();`;
 }
 
 async function pedirAoCanal<T>(driver: WebDriver, canal: string, pedido: unknown): Promise<T> {
@@ -169,13 +190,13 @@ async function abrirNoPrograma(ambiente: Record<string, string>, pastas: Pastas)
 
 /**
  * The loopback server's page in Chromium under chromedriver, in an app window of
- * the Windows edition's size, as Edge shows it there. The page reads the server's
- * clock: the faked time goes to the server and to the browser's page processes
- * only, since Chromium's own processes under it stall and lose their network service.
+ * the Windows edition's size, as Edge shows it there. A faked clock goes to the
+ * server through libfaketime and to the page through a script of its own.
  */
 async function abrirNoChromium(
   ambiente: Record<string, string>,
   relogio: Record<string, string>,
+  segundos: number | undefined,
   idioma: string,
   pastas: Pastas,
 ): Promise<Sessao> {
@@ -195,7 +216,9 @@ async function abrirNoChromium(
       'goog:chromeOptions': {
         binary: CHROMIUM,
         args: [
-          `--app=${endereco}`,
+          // The window opens on the server's origin without the token, so that the
+          // page's clock is in place before the page itself first loads.
+          `--app=${servidor.url}/`,
           '--window-size=1366,820',
           '--window-position=0,0',
           `--lang=${idioma}`,
@@ -207,13 +230,20 @@ async function abrirNoChromium(
           '--disable-background-networking',
           '--disable-component-update',
           '--disable-sync',
-          ...(Object.keys(relogio).length === 0
-            ? []
-            : [`--renderer-cmd-prefix=env ${Object.entries(relogio).map(([nome, valor]) => `${nome}=${valor}`).join(' ')}`]),
         ],
         prefs: { intl: { accept_languages: idioma } },
       },
     });
+    if (segundos !== undefined) {
+      const sessao = (await driver.getSession()).getId();
+      const resposta = await fetch(`${servico.url}/session/${sessao}/goog/cdp/execute`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ cmd: 'Page.addScriptToEvaluateOnNewDocument', params: { source: relogioDaPagina(segundos) } }),
+      });
+      if (!resposta.ok) throw new Error(`o Chromium recusou o relógio da página: ${await resposta.text()}`);
+    }
+    await driver.get(endereco);
     await esperarPagina(driver, servidor.url, 'a página do servidor não carregou');
   } catch (erro) {
     await servico.terminar();
@@ -256,12 +286,13 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
   const ambiente: Record<string, string> = { PATH: process.env.PATH ?? '/usr/bin:/bin', ...ambienteSuite };
   // An offset rather than a start time, so the program and the engine's processes,
   // started at different moments, read the same clock.
+  const segundos = opcoes.relogio === undefined ? undefined : deslocamento(opcoes.relogio);
   const relogio: Record<string, string> =
-    opcoes.relogio === undefined
+    segundos === undefined
       ? {}
       : {
           LD_PRELOAD: FAKETIME,
-          FAKETIME: deslocamento(opcoes.relogio),
+          FAKETIME: `${segundos < 0 ? '-' : '+'}${Math.abs(segundos)}s`,
           FAKETIME_DONT_FAKE_MONOTONIC: '1',
           // Files keep the times they were written at, as on a computer whose clock reads that day:
           // otherwise the offset would move every file's modification time too.
@@ -287,7 +318,7 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
     sessao =
       motor.nome === 'webkit'
         ? await abrirNoPrograma({ ...ambiente, ...relogio }, pastas)
-        : await abrirNoChromium(ambiente, relogio, motor.idioma, pastas);
+        : await abrirNoChromium(ambiente, relogio, segundos, motor.idioma, pastas);
   } catch (erro) {
     await apagarTemporarias();
     throw erro;
@@ -339,6 +370,12 @@ export async function abrirProduto(opcoes: OpcoesProduto = {}): Promise<Produto>
  * window.webkit channel, its window and restart): it runs in the WebKit run only.
  */
 export const soNoPrograma = it.skipIf(inject('motorProduto').nome !== 'webkit');
+
+/** The language the page's engine reports: Brazilian in the desktop program whatever the desktop's, the browser's own in Chromium. */
+export function idiomaDoMotor(): string {
+  const motor = inject('motorProduto');
+  return motor.nome === 'webkit' ? 'pt-BR' : motor.idioma;
+}
 
 /** First run done with a fixed company (name "Oficina Teste"), lands on the frame. */
 export async function passarPrimeiroUso(p: Produto): Promise<void> {

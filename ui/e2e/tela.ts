@@ -116,14 +116,21 @@ async function clicarESelecionarTudo(elemento: WebElement) {
   return driver.actions().click(elemento).keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL);
 }
 
+/** Types into a field as a person does: a click into it, then the keys where the click left the caret. */
+export async function digitar(elemento: WebElement, ...teclas: string[]): Promise<void> {
+  const driver = elemento.getDriver();
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", elemento);
+  await driver.actions().click(elemento).sendKeys(...teclas).perform();
+}
+
 /** Replaces what the field holds by typing, as a user who clicks into it, selects all and types over it. */
 export async function preencher(elemento: WebElement, texto: string): Promise<void> {
   await (await clicarESelecionarTudo(elemento)).sendKeys(Key.BACK_SPACE).perform();
   if (texto !== '') await elemento.getDriver().actions().sendKeys(texto).perform();
 }
 
-/** Types over what a date field holds as a person does: a click into it, Ctrl+A, then the keys (Backspace to empty it). */
-export async function digitarData(elemento: WebElement, texto: string): Promise<void> {
+/** Types over what the field holds as a person does: a click into it, Ctrl+A, then the keys (Backspace to empty it). */
+export async function digitarPorCima(elemento: WebElement, texto: string): Promise<void> {
   await (await clicarESelecionarTudo(elemento)).sendKeys(texto === '' ? Key.BACK_SPACE : texto).perform();
 }
 

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { abrirProduto, passarPrimeiroUso, type OpcoesProduto, type Produto } from './produto';
-import { botao, campo, digitarData, esperarSumir, esperarTexto, preencher } from './tela';
+import { botao, campo, digitar, digitarPorCima, esperarSumir, esperarTexto, preencher } from './tela';
 
 let produto: Produto | undefined;
 
@@ -51,8 +51,8 @@ async function conteudo(driver: WebDriver): Promise<string> {
 
 /** Adds an item through the editor's entry row and waits for its subtotal, as shown. */
 async function novoItem(driver: WebDriver, descricao: string, valor: string, subtotal: string): Promise<void> {
-  await (await campo(driver, 'Descrição do novo item')).sendKeys(descricao);
-  await (await campo(driver, 'Valor unitário do novo item')).sendKeys(valor, Key.ENTER);
+  await digitar(await campo(driver, 'Descrição do novo item'), descricao);
+  await digitar(await campo(driver, 'Valor unitário do novo item'), valor, Key.ENTER);
   await esperarTexto(driver, subtotal, { dentro: 'table' });
 }
 
@@ -284,7 +284,7 @@ describe('the sales list', () => {
     expect(await conteudo(driver)).toContain('12 31/03/2024 Ana Souza 1x R$ 200,00 R$ 50,00 1 vencida(s)');
 
     const busca = await campo(driver, 'Cliente, nº da venda ou item…');
-    await busca.sendKeys('7');
+    await digitar(busca, '7');
     await mostra(['120', '7', '112']);
     await preencher(busca, '12');
     await mostra(['12']);
@@ -294,13 +294,13 @@ describe('the sales list', () => {
     await mostra(['120', '12', '7', '112']);
 
     // The list follows each whole date; no half-typed one narrows it on the way.
-    await digitarData(await campo(driver, 'De'), '01/03/2024');
+    await digitarPorCima(await campo(driver, 'De'), '01/03/2024');
     await mostra(['120', '12', '7']);
-    await digitarData(await campo(driver, 'Até'), '31032024');
+    await digitarPorCima(await campo(driver, 'Até'), '31032024');
     await mostra(['12', '7']);
-    await digitarData(await campo(driver, 'De'), '');
+    await digitarPorCima(await campo(driver, 'De'), '');
     await mostra(['12', '7', '112']);
-    await digitarData(await campo(driver, 'Até'), '');
+    await digitarPorCima(await campo(driver, 'Até'), '');
 
     const situacao = await campo(driver, 'Situação');
     for (const [filtro, esperados] of [
