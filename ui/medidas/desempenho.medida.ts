@@ -207,20 +207,24 @@ async function capturarConsultas(banco: string, dia: string): Promise<Consulta[]
 
 /** Runs a query `vezes` times through the page's own channel to the host, rows parsed as the page does. */
 async function selectNaPagina(driver: WebDriver, query: string, values: unknown[], vezes: number) {
-  const r = await driver.executeAsyncScript<{ tempos: number[]; linhas: number; bytes: number } | { erro: string }>(
+  const r = await driver.executeAsyncScript<
+    { tempos: number[]; leituras: number[]; linhas: number; bytes: number } | { erro: string }
+  >(
     `const [pedido, vezes, fim] = arguments;
      (async () => {
-       const tempos = []; let linhas = 0; let bytes = 0;
+       const tempos = []; const leituras = []; let linhas = 0; let bytes = 0;
        const inicio = performance.now();
        // A slow query is run fewer times: the run stays within minutes.
        for (let i = 0; i < vezes && (i === 0 || performance.now() - inicio < 5000); i++) {
          const t = performance.now();
          const texto = await window.webkit.messageHandlers.quintabel.postMessage(pedido);
+         const chegou = performance.now();
          linhas = JSON.parse(texto).length;
          tempos.push(performance.now() - t);
+         leituras.push(performance.now() - chegou);
          bytes = texto.length;
        }
-       fim({ tempos, linhas, bytes });
+       fim({ tempos, leituras, linhas, bytes });
      })().catch((e) => fim({ erro: String(e) }));`,
     JSON.stringify({ tipo: 'sql', op: 'select', db: 'sqlite:quintabel.db', query, values }),
     vezes,
@@ -242,8 +246,22 @@ const ASSINATURA = `(el) => Math.round(el.getBoundingClientRect().height) + '|' 
 async function armar(driver: WebDriver, evento: string, seletor: string, texto = '', antes = ''): Promise<void> {
   await driver.executeScript(
     `const [evento, seletor, texto, antes] = arguments;
-     const m = (window.__medida = { t0: null, t1: null });
+     const m = (window.__medida = { t0: null, t1: null, pedidos: [] });
      document.addEventListener(evento, () => { if (m.t0 === null) m.t0 = performance.now(); }, { capture: true });
+     // Each request to the host between the event and the paint: when it left and how long
+     // its answer took, so a slow screen shows whether its time is in the host or the page.
+     const canal = window.webkit.messageHandlers.quintabel;
+     if (!canal.__envio) {
+       canal.__envio = canal.postMessage;
+       canal.postMessage = function (mensagem) {
+         const inicio = performance.now();
+         const fim = () => {
+           const atual = window.__medida;
+           if (atual && atual.t0 !== null && atual.t1 === null) atual.pedidos.push([inicio - atual.t0, performance.now() - inicio]);
+         };
+         return canal.__envio.call(canal, mensagem).then((r) => { fim(); return r; }, (e) => { fim(); throw e; });
+       };
+     }
      const assinatura = ${ASSINATURA};
      const passo = () => {
        if (m.t0 !== null) {
@@ -260,8 +278,22 @@ async function armar(driver: WebDriver, evento: string, seletor: string, texto =
   );
 }
 
-async function medido(driver: WebDriver): Promise<number> {
-  let r: { t0: number | null; t1: number | null } = { t0: null, t1: null };
+/** From the event to the paint, and the host requests in between as [left at, took] in ms. */
+interface Medido {
+  t: number;
+  pedidos: [number, number][];
+}
+
+/** The sample of median time, with the requests it made spelled out. */
+function medianaComPedidos(lista: readonly Medido[]): string {
+  const ordenada = [...lista].sort((a, b) => a.t - b.t);
+  const meio = ordenada[Math.floor((ordenada.length - 1) / 2)];
+  const pedidos = meio.pedidos.map(([inicio, duracao]) => `${Math.round(inicio)}+${Math.round(duracao)}`).join(', ');
+  return `${ms(meio.t)}: ${meio.pedidos.length} pedido(s) à ponte (saída+duração em ms) ${pedidos || '—'}`;
+}
+
+async function medido(driver: WebDriver): Promise<Medido> {
+  let r: { t0: number | null; t1: number | null; pedidos: [number, number][] } = { t0: null, t1: null, pedidos: [] };
   await driver.wait(
     async () => {
       r = await driver.executeScript('return window.__medida');
@@ -270,7 +302,7 @@ async function medido(driver: WebDriver): Promise<number> {
     300000,
     'a tela não mostrou o que se esperava',
   );
-  return r.t1! - r.t0!;
+  return { t: r.t1! - r.t0!, pedidos: r.pedidos };
 }
 
 async function assinaturaDe(driver: WebDriver, seletor: string): Promise<string> {
@@ -280,13 +312,13 @@ async function assinaturaDe(driver: WebDriver, seletor: string): Promise<string>
   );
 }
 
-async function irPara(p: Produto, pagina: string, seletor: string, texto = ''): Promise<number> {
+async function irPara(p: Produto, pagina: string, seletor: string, texto = ''): Promise<Medido> {
   await armar(p.driver, 'click', seletor, texto);
   await p.driver.findElement(By.xpath(`//aside//button[normalize-space()='${pagina}']`)).click();
   return medido(p.driver);
 }
 
-async function digitar(p: Produto, placeholder: string, tecla: string, seletorLinhas: string): Promise<number> {
+async function digitar(p: Produto, placeholder: string, tecla: string, seletorLinhas: string): Promise<Medido> {
   const campo = await p.driver.findElement(By.css(`input[placeholder="${placeholder}"]`));
   // WebDriver's clear() sets the value without the input event React listens to: the
   // search would stay as it was. Selecting all and deleting it types like a user.
@@ -433,6 +465,11 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       `≤ 1,5× (${r.toFixed(2)}×)`,
       r <= 1.5,
     );
+    // Where the bridge's time goes: the text's arrival (query, its JSON written by the host,
+    // the channel between the processes) and the page's JSON.parse of it.
+    const leitura = mediana(ponte.leituras);
+    anotar('ponte: da mediana, o texto chegando à página', ms(mediana(ponte.tempos) - leitura), '—', 'medida');
+    anotar('ponte: da mediana, o JSON.parse na página', ms(leitura), '—', 'medida');
 
     for (const c of consultas.filter((c) => c.rotulo !== PONTE)) {
       const m = await selectNaPagina(driver, c.query, c.values, VEZES);
@@ -449,19 +486,20 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       ['Parcelas', 'main tbody tr', ''],
       ['Clientes', 'main tbody tr', ''],
     ];
-    const tempos = new Map<string, number[]>();
+    const tempos = new Map<string, Medido[]>();
     for (let i = 0; i < 3; i++) {
       for (const [pagina, seletor, texto] of aberturas) {
         // A screen that takes seconds is measured once: the run stays within minutes.
-        if ((tempos.get(pagina) ?? []).some((t) => t > 2000)) continue;
-        const t = await irPara(p, pagina, seletor, texto);
-        tempos.set(pagina, [...(tempos.get(pagina) ?? []), t]);
+        if ((tempos.get(pagina) ?? []).some((m) => m.t > 2000)) continue;
+        const m = await irPara(p, pagina, seletor, texto);
+        tempos.set(pagina, [...(tempos.get(pagina) ?? []), m]);
         await driver.sleep(1500);
       }
     }
     for (const [pagina, lista] of tempos) {
-      const t = mediana(lista);
+      const t = mediana(lista.map((m) => m.t));
       anotar(`abrir ${pagina} até os dados pintados`, ms(t), '—', '≤ 250 ms', t <= 250);
+      anotar(`abrir ${pagina}: a amostra mediana`, medianaComPedidos(lista), '—', 'medida');
     }
 
     const buscas: [string, string][] = [
@@ -473,10 +511,11 @@ it('medidas de desempenho', { timeout: 3600000 }, async () => {
       // The page before may have had rows too: its search box tells the new page is there.
       await driver.wait(async () => (await driver.findElements(By.css(`input[placeholder="${placeholder}"]`))).length > 0, 300000);
       await driver.wait(async () => (await driver.findElements(By.css('main tbody tr'))).length > 0, 300000);
-      const lista: number[] = [];
-      for (let i = 0; i < 3 && !lista.some((t) => t > 2000); i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));
-      const t = mediana(lista);
+      const lista: Medido[] = [];
+      for (let i = 0; i < 3 && !lista.some((m) => m.t > 2000); i++) lista.push(await digitar(p, placeholder, 'z', 'main tbody'));
+      const t = mediana(lista.map((m) => m.t));
       anotar(`tecla na busca de ${pagina} até as linhas pintadas`, ms(t), 'espera de 120 ms', '≤ 200 ms', t <= 200);
+      anotar(`tecla na busca de ${pagina}: a amostra mediana`, medianaComPedidos(lista), '—', 'medida');
     }
   } finally {
     await p.fechar();

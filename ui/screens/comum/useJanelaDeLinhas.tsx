@@ -5,6 +5,14 @@ import { LINHAS_POR_PAGINA, PaginasLidas, type Faixa, type FontePaginada } from 
 export const LINHAS_SEM_JANELA = LINHAS_POR_PAGINA;
 /** Rows drawn beyond each edge of the view, so a quick scroll never shows a blank. */
 const MARGEM = 30;
+/**
+ * The margin of the first paint. Every row drawn costs the engine time before that paint
+ * (WebKitGTK takes some 10 ms a row here), and a table opens at its top, so the rows below
+ * the view wait for the frame after it.
+ */
+const MARGEM_INICIAL = 2;
+/** What a long table draws before it knows its place: about a screenful. */
+const PRIMEIRA_VISTA = 25;
 const ALTURA_PADRAO = 49;
 
 export interface JanelaDeLinhas<T> {
@@ -41,11 +49,19 @@ function useFaixaVisivel(total: number) {
   const [corpo, setCorpo] = useState<HTMLTableSectionElement | null>(null);
   // Before the first measure a long table draws about a screenful: drawing more only to
   // take it away again would delay the first paint.
-  const [faixa, setFaixa] = useState<Faixa>({ inicio: 0, fim: 2 * MARGEM });
+  const [faixa, setFaixa] = useState<Faixa>({ inicio: 0, fim: PRIMEIRA_VISTA });
+  const [margem, setMargem] = useState(MARGEM_INICIAL);
   const altura = useRef(ALTURA_PADRAO);
   const janelada = total > LINHAS_SEM_JANELA;
 
   const ref = useCallback((elemento: HTMLTableSectionElement | null) => setCorpo(elemento), []);
+
+  // The full margin once the first rows are on screen.
+  useEffect(() => {
+    if (!janelada || margem === MARGEM) return;
+    const quadro = requestAnimationFrame(() => setMargem(MARGEM));
+    return () => cancelAnimationFrame(quadro);
+  }, [janelada, margem]);
 
   useLayoutEffect(() => {
     if (!corpo || !janelada) return;
@@ -63,8 +79,8 @@ function useFaixaVisivel(total: number) {
           ? { topo: 0, altura: window.innerHeight }
           : { topo: rolagem.getBoundingClientRect().top, altura: rolagem.clientHeight };
       const deslocamento = corpo.getBoundingClientRect().top - vista.topo;
-      const inicio = Math.min(total, Math.max(0, Math.floor(-deslocamento / h) - MARGEM));
-      const fim = Math.min(total, Math.max(inicio, Math.ceil((vista.altura - deslocamento) / h) + MARGEM));
+      const inicio = Math.min(total, Math.max(0, Math.floor(-deslocamento / h) - margem));
+      const fim = Math.min(total, Math.max(inicio, Math.ceil((vista.altura - deslocamento) / h) + margem));
       setFaixa((atual) => (atual.inicio === inicio && atual.fim === fim ? atual : { inicio, fim }));
     };
     medir();
@@ -74,7 +90,7 @@ function useFaixaVisivel(total: number) {
       rolagem.removeEventListener('scroll', medir);
       window.removeEventListener('resize', medir);
     };
-  }, [corpo, janelada, total]);
+  }, [corpo, janelada, total, margem]);
 
   const inicio = janelada ? Math.min(faixa.inicio, total) : 0;
   const fim = janelada ? Math.min(Math.max(faixa.fim, inicio), total) : total;
