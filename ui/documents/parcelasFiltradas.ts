@@ -1,6 +1,7 @@
 // The receivables report as the database answers it: the installments that pass the period,
 // the search, the situation and the aging band, read a page at a time, and their totals summed
-// by the database, so a shop's years of installments never travel whole to the page.
+// by the database (from the sums it keeps per due date, unless there is a search), so a shop's
+// years of installments never travel whole to the page.
 
 import { consulta } from '../data/banco';
 import { arredondar, somarDias } from '../data/formatos';
