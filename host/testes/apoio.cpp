@@ -100,6 +100,14 @@ Json consultar(sqlite3* db, const std::string& sql, const Json& valores) {
   }
 }
 
+const std::string TOTAIS_DIVERGENTES =
+    "WITH agrupados AS (SELECT data_vencimento, status, status = 'pendente' AND valor > 0.005 AS devida,"
+    " recebido > 0.005 AS recebeu, CASE WHEN status = 'pago' THEN 1 ELSE valor - recebido <= 0.005 END AS nada_falta,"
+    " COUNT(*) AS quantidade, SUM(CASE WHEN status = 'pago' THEN 0 ELSE CAST(ROUND((valor - recebido) * 100) AS INTEGER) END)"
+    " AS falta_centavos, SUM(CAST(ROUND(recebido * 100) AS INTEGER)) AS recebido_centavos FROM parcelas GROUP BY 1, 2, 3, 4, 5)"
+    " SELECT 'guardado' AS lado, * FROM (SELECT * FROM totais_por_vencimento EXCEPT SELECT * FROM agrupados)"
+    " UNION ALL SELECT 'agrupado', * FROM (SELECT * FROM agrupados EXCEPT SELECT * FROM totais_por_vencimento)";
+
 std::optional<std::string> PlataformaFalsa::escolher_arquivo(const std::string& titulo,
                                                              const std::vector<FiltroArquivo>& filtros) {
   chamadas.push_back("escolher_arquivo " + titulo);

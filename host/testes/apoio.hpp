@@ -55,6 +55,10 @@ std::string falha_de(const Resposta& r);  // "" when it did not fail
 Conexao abrir(const std::filesystem::path& arquivo);
 Json consultar(sqlite3* db, const std::string& sql, const Json& valores = Json::array());
 
+// The rows where the totals kept per due date and a grouping of the installments disagree, each
+// side's marked with where it came from: none when the kept table is that grouping, row for row.
+extern const std::string TOTAIS_DIVERGENTES;
+
 // Records every call; dialogs answer what the test queued.
 class PlataformaFalsa : public Plataforma {
  public:

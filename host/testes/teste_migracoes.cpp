@@ -48,6 +48,7 @@ TEST(ScriptsEmbutidos, SaoOsArquivosDeMigrationsByteABytes) {
       {4, "recebido por parcela", "0004_recebido_por_parcela.sql"},
       {5, "indices de busca e sugestoes", "0005_indices_de_busca_e_sugestoes.sql"},
       {6, "saldos por venda", "0006_saldos_por_venda.sql"},
+      {7, "totais por vencimento", "0007_totais_por_vencimento.sql"},
   };
   ASSERT_EQ(set.size(), esperadas.size());
   const fs::path fonte = QUINTABEL_FONTE;
@@ -62,8 +63,8 @@ TEST(ScriptsEmbutidos, SaoOsArquivosDeMigrationsByteABytes) {
   EXPECT_EQ(static_cast<unsigned char>(sha384("abc")[0]), 0xcb);  // FIPS 180-2 example: cb00753f…
 }
 
-TEST_F(Migracoes, BancoNovoChegaAVersao6ComTodasAsTabelas) {
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 6);
+TEST_F(Migracoes, BancoNovoChegaAVersao7ComTodasAsTabelas) {
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 7);
   EXPECT_EQ(q("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid").dump(),
             Json::parse(R"([
       {"type":"table","name":"_migrations"},
@@ -98,12 +99,15 @@ TEST_F(Migracoes, BancoNovoChegaAVersao6ComTodasAsTabelas) {
       {"type":"index","name":"idx_vendas_devido"},{"type":"index","name":"idx_parcelas_pendentes"},
       {"type":"index","name":"idx_itens_venda_descricao"},
       {"type":"trigger","name":"saldo_da_venda_ao_incluir_parcela"},{"type":"trigger","name":"saldo_da_venda_ao_alterar_parcela"},
-      {"type":"trigger","name":"saldo_da_venda_ao_excluir_parcela"}])")
+      {"type":"trigger","name":"saldo_da_venda_ao_excluir_parcela"},
+      {"type":"table","name":"totais_por_vencimento"},{"type":"trigger","name":"totais_por_vencimento_ao_incluir_parcela"},
+      {"type":"trigger","name":"totais_por_vencimento_ao_alterar_parcela"},
+      {"type":"trigger","name":"totais_por_vencimento_ao_excluir_parcela"}])")
                 .dump());
   const auto ledger = q("SELECT version, description, success, length(checksum) AS n, checksum, "
                         "execution_time >= 0 AS medido, installed_on IS NOT NULL AS quando FROM _migrations");
-  ASSERT_EQ(ledger.size(), 6u);
-  for (std::size_t i = 0; i < 6; ++i) {
+  ASSERT_EQ(ledger.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i) {
     const auto& m = migracoes_quintabel()[i];
     EXPECT_EQ(ledger[i]["version"], m.versao);
     EXPECT_EQ(ledger[i]["description"], m.descricao);
@@ -115,8 +119,8 @@ TEST_F(Migracoes, BancoNovoChegaAVersao6ComTodasAsTabelas) {
     EXPECT_EQ(ledger[i]["quando"], 1);
   }
   // Applying again changes nothing.
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 6);
-  EXPECT_EQ(q("SELECT count(*) AS n FROM _migrations")[0]["n"], 6);
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 7);
+  EXPECT_EQ(q("SELECT count(*) AS n FROM _migrations")[0]["n"], 7);
   EXPECT_EQ(q("SELECT count(*) AS n FROM recebimentos")[0]["n"], 0);
 }
 
@@ -135,7 +139,7 @@ TEST_F(Migracoes, Versao1ComParcelasPagasEPendentesGanhaUmRecebimentoPorParcelaP
                " (12, 2, 1, 80, '2024-04-05', NULL, 'pago'),"
                " (13, 2, 2, 0, '2024-05-05', NULL, 'pago');");
 
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 6);
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 7);
   EXPECT_EQ(q("SELECT id, cliente_id, data, valor, meio, observacao FROM recebimentos ORDER BY id").dump(),
             R"([{"id":10,"cliente_id":1,"data":"2024-03-10","valor":150.0,"meio":"Pix","observacao":""},)"
             R"({"id":12,"cliente_id":2,"data":"2024-04-05","valor":80.0,"meio":"Dinheiro","observacao":""}])");
@@ -181,7 +185,7 @@ TEST_F(Migracoes, Versao2ComDadosGanhaOsIndicesSemMudarNenhumaLinha) {
       " SELECT 'a', json_object('r', recebimento_id, 'p', parcela_id, 'valor', valor) FROM recebimento_parcelas)";
   const auto antes = q(tudo);
 
-  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 6);
+  EXPECT_EQ(aplicar_migracoes(db.get(), migracoes_quintabel()), 7);
   EXPECT_EQ(q(tudo), antes);
   EXPECT_EQ(q("SELECT name FROM sqlite_schema WHERE type = 'index' AND name IN ('idx_rp_parcela_valor', "
               "'idx_parcelas_venda_situacao', 'idx_rp_parcela', 'idx_parcelas_venda') ORDER BY name")
@@ -227,7 +231,7 @@ TEST(RecebidoPorParcela, BancosDasVersoes2E3GanhamORecebidoComOsMesmosSaldos) {
     const std::string saldos = "SELECT id, pago FROM parcelas_saldo ORDER BY id";
     const auto antes = consultar(c.get(), saldos);
 
-    EXPECT_EQ(aplicar_migracoes(c.get(), todas), 6);
+    EXPECT_EQ(aplicar_migracoes(c.get(), todas), 7);
     EXPECT_EQ(consultar(c.get(), saldos), antes);
     EXPECT_EQ(consultar(c.get(), "SELECT id, recebido FROM parcelas ORDER BY id").dump(),
               R"([{"id":1,"recebido":150.0},{"id":2,"recebido":40.0},{"id":3,"recebido":100.5},{"id":4,"recebido":0.0}])");
@@ -327,10 +331,86 @@ TEST_F(Migracoes, Versao5GanhaOSaldoDeCadaVenda) {
                "INSERT INTO recebimento_parcelas (recebimento_id, parcela_id, valor) VALUES (1, 1, 100.1), (1, 3, 40.2), (1, 5, 80)");
   const std::string saldos = "SELECT json_group_array(json_array(id, pago)) AS j FROM (SELECT * FROM parcelas_saldo ORDER BY id)";
   const auto antes = q(saldos);
-  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 6);
+  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 7);
   EXPECT_EQ(q(saldos), antes);
   EXPECT_EQ(q("SELECT json_group_array(json_array(id, round(recebido, 2), round(devido, 2), vencimento_aberto)) AS j FROM (SELECT * FROM vendas ORDER BY id)")[0]["j"],
             R"([[1,140.3,160.0,"2024-04-10"],[2,0.0,0.0,null],[3,80.0,0.0,null]])");
+}
+
+// The kept totals per due date, one line per key: the date's month and day, the stored status,
+// the three flags (owed, received something, nothing missing), then count, centavos missing and
+// centavos received.
+const std::string TOTAIS_GUARDADOS =
+    "SELECT COALESCE(group_concat(substr(data_vencimento, 6) || ' ' || status || ' ' || devida || recebeu || nada_falta || ' ' ||"
+    " quantidade || ' ' || falta_centavos || ' ' || recebido_centavos, '; '), '') AS t FROM (SELECT * FROM totais_por_vencimento"
+    " ORDER BY data_vencimento, status, devida, recebeu, nada_falta)";
+
+// A file of version 6 with paid installments, one of them of nothing, partly paid ones whose
+// differences are not exact in binary, owed ones, one of no value and one still pending though
+// fully received: each due date gets its groups, in whole centavos, and no balance moves.
+TEST_F(Migracoes, Versao6GanhaOsTotaisPorVencimento) {
+  const auto& todas = migracoes_quintabel();
+  ASSERT_EQ(aplicar_migracoes(db.get(), std::vector<Migracao>(todas.begin(), todas.begin() + 6)), 6);
+  executar_sql(db.get(),
+               "INSERT INTO clientes (id, nome) VALUES (1, 'Ana');"
+               "INSERT INTO vendas (id, cliente_id, data_venda, total) VALUES (1, 1, '2024-02-10', 300.3), (2, 1, '2024-02-11', 130.3),"
+               " (3, 1, '2024-02-12', 50);"
+               "INSERT INTO parcelas (id, venda_id, numero, valor, data_vencimento, data_pagamento, status) VALUES"
+               " (1, 1, 1, 100.1, '2024-03-10', '2024-03-12', 'pago'), (2, 1, 2, 100.1, '2024-04-10', NULL, 'pendente'),"
+               " (3, 1, 3, 100.1, '2024-04-10', NULL, 'pendente'), (4, 2, 1, 0, '2024-03-10', NULL, 'pendente'),"
+               " (5, 2, 2, 0.3, '2024-04-10', NULL, 'pendente'), (6, 2, 3, 130, '2024-04-10', NULL, 'pendente'),"
+               " (7, 3, 1, 50, '2024-03-10', NULL, 'pendente'), (8, 3, 2, 0, '2024-03-10', '2024-02-12', 'pago');"
+               "INSERT INTO recebimentos (id, cliente_id, data, valor) VALUES (1, 1, '2024-03-12', 190.4);"
+               "INSERT INTO recebimento_parcelas (recebimento_id, parcela_id, valor) VALUES (1, 1, 100.1), (1, 2, 40.2), (1, 5, 0.1),"
+               " (1, 7, 50)");
+  const std::string saldos =
+      "SELECT json_group_array(json_array(id, pago)) || (SELECT json_group_array(json_array(id, recebido, devido)) FROM vendas) AS j"
+      " FROM (SELECT * FROM parcelas_saldo ORDER BY id)";
+  const auto antes = q(saldos);
+  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 7);
+  EXPECT_EQ(q(saldos), antes);
+  EXPECT_EQ(q(TOTAIS_GUARDADOS)[0]["t"],
+            "03-10 pago 001 1 0 0; 03-10 pago 011 1 0 10010; 03-10 pendente 001 1 0 0; 03-10 pendente 111 1 0 5000; "
+            "04-10 pendente 100 2 23010 0; 04-10 pendente 110 2 6010 4030");
+  EXPECT_TRUE(q(TOTAIS_DIVERGENTES).empty());
+}
+
+// Every write to the installments, also the ones the allocations' triggers make and a sale's or
+// a receipt's cascade, moves each installment out of its due date's group and into its new one;
+// a group left with no installment is gone.
+TEST_F(Migracoes, GatilhosMantemOsTotaisPorVencimento) {
+  aplicar_migracoes(db.get(), migracoes_quintabel());
+  executar_sql(db.get(),
+               "INSERT INTO clientes (id, nome) VALUES (1, 'Ana');"
+               "INSERT INTO vendas (id, cliente_id, data_venda, total) VALUES (1, 1, '2024-02-10', 200), (2, 1, '2024-02-11', 50);"
+               "INSERT INTO parcelas (id, venda_id, numero, valor, data_vencimento) VALUES"
+               " (1, 1, 1, 100, '2024-03-10'), (2, 1, 2, 100, '2024-04-10'), (3, 2, 1, 50, '2024-03-10');"
+               "INSERT INTO recebimentos (id, cliente_id, data, valor) VALUES (1, 1, '2024-03-10', 0)");
+  EXPECT_EQ(q(TOTAIS_GUARDADOS)[0]["t"], "03-10 pendente 100 2 15000 0; 04-10 pendente 100 1 10000 0");
+  const std::vector<std::pair<std::string, std::string>> passos = {
+      {"INSERT INTO recebimento_parcelas (id, recebimento_id, parcela_id, valor) VALUES (1, 1, 1, 30)",
+       "03-10 pendente 100 1 5000 0; 03-10 pendente 110 1 7000 3000; 04-10 pendente 100 1 10000 0"},
+      {"INSERT INTO recebimento_parcelas (id, recebimento_id, parcela_id, valor) VALUES (2, 1, 1, 70);"
+       "UPDATE parcelas SET status = 'pago', data_pagamento = '2024-03-10' WHERE id = 1",
+       "03-10 pago 011 1 0 10000; 03-10 pendente 100 1 5000 0; 04-10 pendente 100 1 10000 0"},
+      {"UPDATE parcelas SET data_vencimento = '2024-03-10' WHERE id = 2", "03-10 pago 011 1 0 10000; 03-10 pendente 100 2 15000 0"},
+      {"UPDATE parcelas SET valor = 0.004 WHERE id = 3",
+       "03-10 pago 011 1 0 10000; 03-10 pendente 001 1 0 0; 03-10 pendente 100 1 10000 0"},
+      {"UPDATE recebimento_parcelas SET parcela_id = 2 WHERE id = 1",
+       "03-10 pago 011 1 0 7000; 03-10 pendente 001 1 0 0; 03-10 pendente 110 1 7000 3000"},
+      {"UPDATE parcelas SET venda_id = 2, numero = 2 WHERE id = 2",
+       "03-10 pago 011 1 0 7000; 03-10 pendente 001 1 0 0; 03-10 pendente 110 1 7000 3000"},
+      {"DELETE FROM recebimentos WHERE id = 1", "03-10 pago 001 1 0 0; 03-10 pendente 001 1 0 0; 03-10 pendente 100 1 10000 0"},
+      {"DELETE FROM parcelas WHERE id = 3", "03-10 pago 001 1 0 0; 03-10 pendente 100 1 10000 0"},
+      {"DELETE FROM vendas WHERE id = 1", "03-10 pendente 100 1 10000 0"},
+      {"DELETE FROM vendas WHERE id = 2", ""},
+  };
+  for (const auto& [passo, esperado] : passos) {
+    SCOPED_TRACE(passo);
+    executar_sql(db.get(), passo);
+    EXPECT_EQ(q(TOTAIS_GUARDADOS)[0]["t"], esperado);
+    EXPECT_TRUE(q(TOTAIS_DIVERGENTES).empty());
+  }
 }
 
 // The search indexes of a file of version 4 are built from its rows, and every later write,
@@ -344,7 +424,7 @@ TEST_F(Migracoes, IndicesDeBuscaSeguemClientesEItens) {
                "INSERT INTO vendas (id, cliente_id, data_venda) VALUES (1, 1, '2024-02-10'), (2, 2, '2024-02-11');"
                "INSERT INTO itens_venda (id, venda_id, quantidade, descricao, valor_unitario, subtotal) VALUES"
                " (1, 1, 1, 'Troca de óleo', 90, 90), (2, 1, 1, 'Filtro de ar', 40, 40), (3, 2, 1, 'Óleo 5W30', 50, 50)");
-  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 6);
+  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 7);
 
   const auto achados = [&](const std::string& tabela, const std::string& busca) {
     return q("SELECT json_group_array(rowid) AS r FROM (SELECT rowid FROM " + tabela + " WHERE " + tabela +
@@ -394,7 +474,7 @@ TEST_F(Migracoes, DescricoesUsadasContamOsItensDeVendaEOrcamento) {
                " (1, 1, 1, 'Corte', 1, 1), (2, 1, 1, 'corte', 1, 1), (3, 2, 1, 'Escova', 1, 1);"
                "INSERT INTO itens_orcamento (id, orcamento_id, quantidade, descricao, valor_unitario, subtotal) VALUES"
                " (1, 1, 1, 'Corte', 1, 1), (2, 1, 1, 'Tintura', 1, 1)");
-  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 6);
+  ASSERT_EQ(aplicar_migracoes(db.get(), todas), 7);
 
   const std::string mantidas = "SELECT json_group_array(json_array(descricao, usos)) AS j FROM (SELECT * FROM descricoes_usadas ORDER BY descricao)";
   const std::string contadas =
@@ -426,8 +506,8 @@ TEST_F(Migracoes, LedgerAlteradoRecusaOBanco) {
       {"UPDATE _migrations SET success = FALSE WHERE version = 2",
        "a migração 2 está registrada como malsucedida neste banco"},
       {"INSERT INTO _migrations (version, description, success, checksum, execution_time) "
-       "VALUES (7, 'futura', TRUE, x'00', 1)",
-       "a migração 7 aplicada neste banco não é conhecida por esta versão do programa"},
+       "VALUES (8, 'futura', TRUE, x'00', 1)",
+       "a migração 8 aplicada neste banco não é conhecida por esta versão do programa"},
   };
   for (const auto& [alteracao, esperado] : casos) {
     PastaTemporaria outra;

@@ -192,7 +192,7 @@ TEST_F(Ponte, CarregarCriaOBancoNaPastaDeDados) {
   EXPECT_FALSE(fs::exists(pasta.pastas().dados));
   EXPECT_EQ(carregar(), BANCO);
   EXPECT_TRUE(fs::exists(pasta.pastas().dados / "quintabel.db"));
-  EXPECT_EQ(valor_de(selecionar("SELECT max(version) AS v FROM _migrations")).dump(), R"([{"v":6}])");
+  EXPECT_EQ(valor_de(selecionar("SELECT max(version) AS v FROM _migrations")).dump(), R"([{"v":7}])");
   EXPECT_EQ(valor_de(executar("INSERT INTO clientes (nome) VALUES ($1)", {"Ana"})).dump(), "[1,1]");
 }
 

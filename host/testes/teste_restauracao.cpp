@@ -451,7 +451,7 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
   EXPECT_FALSE(fs::exists(dados / "restaurar.db"));
   EXPECT_EQ(clientes_de(dados / "antes_da_restauracao.db"), Nomes{"Atual"});
   EXPECT_EQ(sql("select", "SELECT nome FROM clientes").dump(), R"([{"nome":"Do backup"}])");
-  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":6}])");
+  EXPECT_EQ(sql("select", "SELECT max(version) AS v FROM _migrations").dump(), R"([{"v":7}])");
   const auto log = ler(dados / "diagnostico.log");
   EXPECT_NE(log.find("programa iniciado, versão 1.1.1; banco " + (dados / "quintabel.db").string() +
                      " (não existe; wal não existe)"),
@@ -464,7 +464,8 @@ TEST_F(RestauracaoPeloRoteador, BackupValidoEhPostoNoLugarNoReinicio) {
 }
 
 // A backup made by any earlier version is restored and brought up to the last migration,
-// its rows and every installment's balance kept, the indexes of the later scripts built.
+// its rows and every installment's balance kept, the indexes of the later scripts built, and
+// the totals kept per due date equal to a grouping of its installments.
 TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
   const auto& todas = migracoes_quintabel();
   for (std::size_t aplicadas = 1; aplicadas < todas.size(); ++aplicadas) {
@@ -505,6 +506,7 @@ TEST(RestauracaoDeVersaoAnterior, CadaBackupAntigoSobeAteAUltimaMigracao) {
     EXPECT_TRUE(sql("SELECT p.id FROM parcelas p WHERE p.recebido IS NOT (SELECT COALESCE(SUM(valor), 0) FROM "
                     "recebimento_parcelas WHERE parcela_id = p.id)")
                     .empty());
+    EXPECT_TRUE(sql(TOTAIS_DIVERGENTES).empty()) << sql(TOTAIS_DIVERGENTES).dump();
     EXPECT_EQ(sql("SELECT recebido, devido, vencimento_aberto FROM vendas").dump(),
               aplicadas >= 2 ? R"([{"recebido":130.5,"devido":129.5,"vencimento_aberto":"2024-04-10"}])"
                              : R"([{"recebido":100.0,"devido":160.0,"vencimento_aberto":"2024-04-10"}])");

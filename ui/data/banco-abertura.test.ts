@@ -42,5 +42,5 @@ it('reports a failed opening, then opens on the next call once the cause is gone
   expect(await consulta('SELECT COUNT(*) AS n FROM clientes')).toEqual([{ n: 0 }]);
   expect(carregar).toHaveBeenCalledTimes(2);
   const abertos = (await linhasAte(servidor, 'marca: fim')).filter((l) => l.startsWith('banco aberto'));
-  expect(abertos).toEqual(['banco aberto: migração 6, 0 clientes']);
+  expect(abertos).toEqual(['banco aberto: migração 7, 0 clientes']);
 });

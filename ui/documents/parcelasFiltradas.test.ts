@@ -1,9 +1,11 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { executar } from '../data/banco';
+import { arredondar } from '../data/formatos';
 import { iniciarServidor, type ServidorDeTeste } from '../testes/servidor';
 import { FAIXAS_ATRASO, type FaixaAtraso } from './faixasAtraso';
 import { agruparParcelas, faixasDosGrupos, listarParcelasFiltradas, totaisDosGrupos, type FiltrosParcelas } from './parcelasFiltradas';
-import { TODO_O_PERIODO } from './periodo';
+import { falta, totaisParcelas, type FiltroSituacao, type ParcelaRelatorio } from './contasAReceber';
+import { TODO_O_PERIODO, type Periodo } from './periodo';
 import { LINHAS_POR_PAGINA } from '../data/fontePaginada';
 
 // Thirty days back from here cross a 28-day February and the turn of the year.
@@ -121,6 +123,80 @@ describe('aging bands', () => {
     expect(await valores('ate-90')).toEqual([30]);
     expect(await valores('a-vencer')).toEqual([]);
     expect(await valores()).toEqual([50, 10, 30, 40, 20]);
+  });
+});
+
+describe('totals of the report without a search', () => {
+  // Paid ones (one of nothing), partly paid ones overdue and ahead, owed ones long overdue, due
+  // on the day and ahead, one of no value, and one still pending though it received all of it;
+  // amounts whose differences are not exact in binary.
+  async function semear(): Promise<void> {
+    await parcela('2025-02-10', 100, 100, 'pago');
+    await parcela('2025-03-01', 0, 0, 'pago');
+    await parcela('2025-01-15', 100.1, 40.2);
+    await parcela('2025-01-15', 10, 9.99);
+    await parcela('2025-03-20', 0.3, 0.1);
+    await parcela('2024-10-05', 80);
+    await parcela('2025-03-01', 50.05);
+    await parcela('2025-06-01', 33.33);
+    await parcela('2025-02-10', 0);
+    await parcela('2024-12-15', 60, 60);
+  }
+
+  /** The counts and sums the screen shows, for every row and for each band. */
+  function vistos(grupos: Awaited<ReturnType<typeof agruparParcelas>>) {
+    return {
+      todas: totaisDosGrupos(grupos, undefined),
+      faixas: faixasDosGrupos(grupos),
+      porFaixa: FAIXAS_ATRASO.map(({ faixa }) => totaisDosGrupos(grupos, faixa)),
+    };
+  }
+
+  /** The same figures added up from the rows the list reads. */
+  async function somadosDasLinhas(filtros: FiltrosParcelas, dia: string) {
+    const somar = (linhas: ParcelaRelatorio[]) => ({ quantidade: linhas.length, totais: totaisParcelas(linhas, dia) });
+    const todas = await listarParcelasFiltradas(filtros, dia);
+    const porFaixa = await Promise.all(FAIXAS_ATRASO.map(({ faixa }) => listarParcelasFiltradas(filtros, dia, faixa)));
+    return {
+      todas: somar(todas),
+      faixas: FAIXAS_ATRASO.map(({ faixa, rotulo }, i) => ({
+        faixa,
+        rotulo,
+        valor: arredondar(porFaixa[i].reduce((s, p) => s + falta(p), 0)),
+        quantidade: porFaixa[i].length,
+      })),
+      porFaixa: porFaixa.map(somar),
+    };
+  }
+
+  const PERIODOS: [string, Periodo][] = [
+    ['every date', TODO_O_PERIODO],
+    ['from the turn of the year to the day, both ends kept', { inicio: '2025-01-01', fim: '2025-03-01' }],
+    ['after the day', { inicio: '2025-03-02', fim: '2025-12-31' }],
+  ];
+  // On the second day the installments of January are not yet due and the one of October is
+  // in another band.
+  const DIAS = [HOJE, '2025-01-20'];
+
+  it.each<[string, FiltroSituacao]>([
+    ['Em aberto', 'aberto'],
+    ['Vencidas', 'vencida'],
+    ['A vencer', 'pendente'],
+    ['Com pagamento parcial', 'parcial'],
+    ['Quitadas', 'pago'],
+    ['Todas', ''],
+  ])('%s: the same counts and sums as the rows listed and as the totals of a search finding them all', async (_rotulo, situacao) => {
+    await semear();
+    for (const [periodo, datas] of PERIODOS) {
+      for (const dia of DIAS) {
+        const filtros: FiltrosParcelas = { periodo: datas, busca: '', situacao };
+        const caso = `${periodo}, on ${dia}`;
+        const sem = vistos(await agruparParcelas(filtros, dia));
+        expect(sem, caso).toEqual(await somadosDasLinhas(filtros, dia));
+        // Every installment is Ana's: her name finds them all, through the installments themselves.
+        expect(sem, caso).toEqual(vistos(await agruparParcelas({ ...filtros, busca: 'Ana' }, dia)));
+      }
+    }
   });
 });
 

@@ -1,6 +1,7 @@
 // The receivables report as the database answers it: the installments that pass the period,
 // the search, the situation and the aging band, read a page at a time, and their totals summed
-// by the database, so a shop's years of installments never travel whole to the page.
+// by the database (from the sums it keeps per due date, unless there is a search), so a shop's
+// years of installments never travel whole to the page.
 
 import { consulta } from '../data/banco';
 import { arredondar, somarDias } from '../data/formatos';
@@ -26,20 +27,37 @@ const base = (vencimento: string) =>
 
 const COLUNAS = 'id, venda_id, numero, valor, data_vencimento, data_pagamento, status, pago, cliente, cliente_id, meio_pagamento, total';
 
-// What is still missing (nothing once stored as paid) and the band of days overdue: none when
-// nothing is missing, "a vencer" from the day itself on, then each band down to its first day.
+// What is still missing (nothing once stored as paid).
 const FALTA = `CASE WHEN status = 'pago' THEN 0 ELSE valor - pago END`;
 
-const FAIXA = `CASE WHEN ${FALTA} <= ${EPSILON} THEN NULL ${LIMITES.map(
-  (f, i) => `WHEN data_vencimento >= $${7 + i} THEN '${f.faixa}'`,
-).join(' ')} ELSE '${FAIXAS_ATRASO[FAIXAS_ATRASO.length - 1].faixa}' END`;
+/**
+ * How a query reads what the filters and bands ask of an installment besides its stored status
+ * and due date: whether it is still owed, whether it received more than half a centavo, and
+ * whether half a centavo or less is missing on it. An installment's row works them out; the
+ * totals kept per due date hold them as columns of their key.
+ */
+interface Criterios {
+  devida: string;
+  recebeu: string;
+  nadaFalta: string;
+}
 
-const EM_ABERTO = sqlEmAberto();
+const DA_PARCELA: Criterios = { devida: sqlEmAberto(), recebeu: `pago > ${EPSILON}`, nadaFalta: `${FALTA} <= ${EPSILON}` };
+const DO_VENCIMENTO: Criterios = { devida: 'devida', recebeu: 'recebeu', nadaFalta: 'nada_falta' };
+
+// The band of days overdue: none when nothing is missing, "a vencer" from the day itself on,
+// then each band down to its first day.
+const faixa = (c: Criterios) =>
+  `CASE WHEN ${c.nadaFalta} THEN NULL ${LIMITES.map((f, i) => `WHEN data_vencimento >= $${7 + i} THEN '${f.faixa}'`).join(' ')} ELSE '${FAIXAS_ATRASO[FAIXAS_ATRASO.length - 1].faixa}' END`;
 
 // "Em aberto" is every installment still owed; "Com pagamento parcial" one still open
 // that received money, overdue or not; "Vencidas", "A vencer" and "Quitadas" follow the
 // situation the rows show: overdue before partly paid, partly paid before due.
-const SITUACAO = `($4 = '' OR ($4 = 'aberto' AND ${EM_ABERTO}) OR ($4 = 'pago' AND status = 'pago') OR ($4 = 'vencida' AND ${EM_ABERTO} AND data_vencimento < $5) OR ($4 = 'parcial' AND ${EM_ABERTO} AND pago > ${EPSILON}) OR ($4 = 'pendente' AND ${EM_ABERTO} AND data_vencimento >= $5 AND pago <= ${EPSILON}))`;
+const situacao = (c: Criterios) =>
+  `($4 = '' OR ($4 = 'aberto' AND ${c.devida}) OR ($4 = 'pago' AND status = 'pago') OR ($4 = 'vencida' AND ${c.devida} AND data_vencimento < $5) OR ($4 = 'parcial' AND ${c.devida} AND ${c.recebeu}) OR ($4 = 'pendente' AND ${c.devida} AND data_vencimento >= $5 AND NOT (${c.recebeu})))`;
+
+const FAIXA = faixa(DA_PARCELA);
+const SITUACAO = situacao(DA_PARCELA);
 
 const filtradas = (vencimento: string) =>
   `SELECT * FROM (SELECT *, ${FAIXA} AS faixa_atraso FROM (${base(vencimento)}) WHERE ${SITUACAO}) WHERE $6 = '' OR faixa_atraso = $6`;
@@ -49,12 +67,12 @@ const FILTRADAS = filtradas('p.data_vencimento');
 const FILTRADAS_SEM_INDICE = filtradas('+p.data_vencimento');
 const FUNDO = 20 * LINHAS_POR_PAGINA;
 
-// The sums need neither client nor sale: the search asks for them only when there is one. When
+// Summed with a search, the installments ask for their client and sale only to test it. When
 // only installments still owed can pass, they are read from the index of those alone; otherwise
 // the due-date index is left aside, since over years it would visit most of the table a row at a
 // time.
 const paraSomar = (soDevidas: boolean) =>
-  `SELECT *, ${FAIXA} AS faixa_atraso FROM (SELECT id, status, data_vencimento, valor, pago FROM parcelas_saldo p WHERE ${soDevidas ? "p.status = 'pendente' AND p.data_vencimento" : '+p.data_vencimento'} BETWEEN $1 AND $2 AND ($3 = '' OR EXISTS (SELECT 1 FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.id = p.venda_id AND (c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3))) AND ${SITUACAO})`;
+  `SELECT *, ${FAIXA} AS faixa_atraso FROM (SELECT id, status, data_vencimento, valor, pago FROM parcelas_saldo p WHERE ${soDevidas ? "p.status = 'pendente' AND p.data_vencimento" : '+p.data_vencimento'} BETWEEN $1 AND $2 AND EXISTS (SELECT 1 FROM vendas v JOIN clientes c ON c.id = v.cliente_id WHERE v.id = p.venda_id AND (c.nome LIKE '%' || $3 || '%' OR CAST(v.id AS TEXT) = $3)) AND ${SITUACAO})`;
 const SO_DEVIDAS: readonly FiltroSituacao[] = ['aberto', 'vencida', 'parcial', 'pendente'];
 
 const ORDEM = 'ORDER BY data_vencimento, cliente, id';
@@ -100,12 +118,26 @@ export interface GrupoParcelas {
   recebido: number;
 }
 
+// The sums per band, over installments (`quantidade` counts them, the amounts are reais) or over
+// totals per due date (`quantidade` adds their counts, the amounts are whole centavos).
+const somasPorFaixa = (origem: string, quantidade: string, falta: string, recebido: string, escala: string) =>
+  `SELECT faixa_atraso AS faixa, ${quantidade} AS quantidade, COALESCE(SUM(${falta}), 0)${escala} AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${falta} END), 0)${escala} AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${falta} END), 0)${escala} AS a_vencer, COALESCE(SUM(${recebido}), 0)${escala} AS recebido FROM (${origem}) GROUP BY faixa_atraso`;
+
+// With no search every filter and band is a function of the due date and of the key of the
+// totals kept per due date, so a few rows a day are summed instead of every installment.
+const POR_VENCIMENTO = somasPorFaixa(
+  `SELECT *, ${faixa(DO_VENCIMENTO)} AS faixa_atraso FROM totais_por_vencimento WHERE data_vencimento BETWEEN $1 AND $2 AND ${situacao(DO_VENCIMENTO)}`,
+  'SUM(quantidade)',
+  'falta_centavos',
+  'recebido_centavos',
+  ' / 100.0',
+);
+const porParcela = (soDevidas: boolean) => somasPorFaixa(paraSomar(soDevidas), 'COUNT(*)', FALTA, 'pago', '');
+
 /** The filtered installments summed per band, every band in one pass. */
 export function agruparParcelas(filtros: FiltrosParcelas, dia: string): Promise<GrupoParcelas[]> {
-  return consulta<GrupoParcelas>(
-    `SELECT faixa_atraso AS faixa, COUNT(*) AS quantidade, COALESCE(SUM(${FALTA}), 0) AS falta, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento < $5 THEN ${FALTA} END), 0) AS vencido, COALESCE(SUM(CASE WHEN status = 'pendente' AND data_vencimento >= $5 THEN ${FALTA} END), 0) AS a_vencer, COALESCE(SUM(pago), 0) AS recebido FROM (${paraSomar(SO_DEVIDAS.includes(filtros.situacao))}) GROUP BY faixa_atraso`,
-    valores(filtros, dia, undefined),
-  );
+  const query = filtros.busca.trim() === '' ? POR_VENCIMENTO : porParcela(SO_DEVIDAS.includes(filtros.situacao));
+  return consulta<GrupoParcelas>(query, valores(filtros, dia, undefined));
 }
 
 /** How many rows the table shows, and the three totals over them: one band's, or every row's. */

@@ -175,7 +175,7 @@ describe('automation mode, as a user would never see it', () => {
       await esperarLinhas(join(dados, 'diagnostico.log'), [
         `programa iniciado, versão 1.1.1; banco ${dados}/quintabel.db (não existe; wal não existe)`,
         'tela carregada',
-        'banco aberto: migração 6, 0 clientes',
+        'banco aberto: migração 7, 0 clientes',
       ]);
       expect(await socketsEscutando([programa.pid!, ...(await descendentes(programa.pid!))])).toEqual([]);
       programa.kill('SIGTERM');

@@ -96,7 +96,7 @@ describe('backups in the product', () => {
     expect(sqlite3(destino, 'PRAGMA integrity_check')).toBe('ok');
     expect(sqlite3(destino, 'SELECT nome FROM clientes')).toBe('Ana do backup');
     expect(sqlite3(destino, 'SELECT nome FROM empresa')).toBe('Oficina Teste');
-    expect(sqlite3(destino, 'SELECT max(version) FROM _migrations')).toBe('6');
+    expect(sqlite3(destino, 'SELECT max(version) FROM _migrations')).toBe('7');
 
     // Work done after the backup, with the new name in the sidebar.
     await preencher(await campo(driver, 'Nome da empresa *'), 'Oficina Renomeada');

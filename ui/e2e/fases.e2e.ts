@@ -30,7 +30,7 @@ describe('the page over the loopback server', () => {
     const { pagina } = navegador;
     await pagina.getByText('Vamos configurar sua empresa').waitFor();
     await esperarLinha(servidor, 'tela carregada');
-    await esperarLinha(servidor, /^banco aberto: migração 6/);
+    await esperarLinha(servidor, /^banco aberto: migração 7/);
     await pagina.screenshot({ path: '/tmp/quintabel-primeiro-uso.png' });
 
     await pagina.getByLabel('Nome da empresa *').fill('   ');

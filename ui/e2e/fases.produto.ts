@@ -49,7 +49,7 @@ describe('start phases in the product', () => {
     const { driver } = p;
     await esperarTexto(driver, 'Vamos configurar sua empresa');
     await esperarNoLog(p, 'tela carregada');
-    await esperarNoLog(p, 'banco aberto: migração 6, 0 clientes');
+    await esperarNoLog(p, 'banco aberto: migração 7, 0 clientes');
 
     const nome = await campo(driver, 'Nome da empresa *');
     await preencher(nome, '   ');

@@ -6,6 +6,12 @@ export type Consulta = <T>(sql: string, valores?: Valor[]) => Promise<T[]>;
 
 const TOLERANCIA = 0.005;
 
+// Each key of the totals kept per due date whose row differs from a grouping of the installments
+// in whole centavos, once as kept and once as grouped; a key on one side only shows up once.
+const TOTAIS_DIVERGENTES = `WITH agrupados AS (SELECT data_vencimento, status, ${sqlEmAberto()} AS devida, recebido > ${TOLERANCIA} AS recebeu, CASE WHEN status = 'pago' THEN 1 ELSE valor - recebido <= ${TOLERANCIA} END AS nada_falta, COUNT(*) AS quantidade, SUM(CASE WHEN status = 'pago' THEN 0 ELSE CAST(ROUND((valor - recebido) * 100) AS INTEGER) END) AS falta_centavos, SUM(CAST(ROUND(recebido * 100) AS INTEGER)) AS recebido_centavos FROM parcelas GROUP BY 1, 2, 3, 4, 5)
+  SELECT 'guardado' AS lado, * FROM (SELECT * FROM totais_por_vencimento EXCEPT SELECT * FROM agrupados)
+  UNION ALL SELECT 'agrupado', * FROM (SELECT * FROM agrupados EXCEPT SELECT * FROM totais_por_vencimento)`;
+
 /**
  * Checks the receivables bookkeeping of a database and returns one line per violation
  * (empty when all hold):
@@ -18,12 +24,13 @@ const TOLERANCIA = 0.005;
  *   installment of nothing, never credited, may be either, always without a date);
  * - no allocation points to a missing installment or receipt;
  * - the queries' "still owed" picks exactly the installments whose allocations leave more than
- *   half a centavo of their value.
+ *   half a centavo of their value;
+ * - the totals kept per due date are a grouping of the installments, row for row.
  */
 export async function violacoes(consulta: Consulta): Promise<string[]> {
   const erros: string[] = [];
 
-  const [recebimentos, parcelas, orfas, devidoDivergente, vendas] = await Promise.all([
+  const [recebimentos, parcelas, orfas, devidoDivergente, vendas, totais] = await Promise.all([
     consulta<{ id: number; valor: number; alocado: number }>(
       'SELECT r.id, r.valor, COALESCE((SELECT SUM(rp.valor) FROM recebimento_parcelas rp WHERE rp.recebimento_id = r.id), 0) AS alocado FROM recebimentos r',
     ),
@@ -55,6 +62,17 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
     }>(
       `SELECT v.id, v.recebido, v.devido, v.vencimento_aberto, COALESCE(SUM(p.recebido), 0) AS soma_recebido, COALESCE(SUM(CASE WHEN ${sqlEmAberto('p')} THEN p.valor - p.recebido END), 0) AS soma_devido, MIN(CASE WHEN ${sqlEmAberto('p')} THEN p.data_vencimento END) AS primeiro_vencimento FROM vendas v LEFT JOIN parcelas p ON p.venda_id = v.id GROUP BY v.id`,
     ),
+    consulta<{
+      lado: string;
+      data_vencimento: string;
+      status: string;
+      devida: number;
+      recebeu: number;
+      nada_falta: number;
+      quantidade: number;
+      falta_centavos: number;
+      recebido_centavos: number;
+    }>(TOTAIS_DIVERGENTES),
   ]);
 
   for (const r of recebimentos) {
@@ -88,6 +106,11 @@ export async function violacoes(consulta: Consulta): Promise<string[]> {
   }
   for (const p of devidoDivergente) {
     erros.push(`parcela ${p.id}: ${p.status}, ${p.pago} recebido de ${p.valor}, e as consultas discordam sobre o que falta`);
+  }
+  for (const t of totais) {
+    erros.push(
+      `totais de ${t.data_vencimento} (${t.status}, devida ${t.devida}, recebeu ${t.recebeu}, nada falta ${t.nada_falta}): ${t.lado === 'guardado' ? 'guardados' : 'as parcelas dão'} ${t.quantidade} parcelas, ${t.falta_centavos} centavos faltando e ${t.recebido_centavos} recebidos`,
+    );
   }
   for (const a of orfas) {
     erros.push(`alocação ${a.id}: parcela ${a.parcela_id} ou recebimento ${a.recebimento_id} não existe`);
