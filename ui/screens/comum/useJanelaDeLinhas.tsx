@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { LINHAS_POR_PAGINA, PaginasLidas, type Faixa, type FontePaginada } from '../../data/fontePaginada';
 
 /** Up to this many rows a table draws them all. */
-export const LINHAS_SEM_JANELA = LINHAS_POR_PAGINA;
+const LINHAS_SEM_JANELA = LINHAS_POR_PAGINA;
 /** Rows drawn beyond each edge of the view, so a quick scroll never shows a blank. */
 const MARGEM = 30;
 /**
@@ -116,17 +116,9 @@ function janelaSobre<T>(
  * A long table draws only the rows in view (and a margin around them): filler rows keep
  * the body as tall as all rows would make it, so the scroll bar, the header and every
  * drawn row with its hover and actions stay as they were. Short tables draw every row.
- */
-export function useJanelaDeLinhas<T>(linhas: readonly T[]): JanelaDeLinhas<T> {
-  const visivel = useFaixaVisivel(linhas.length);
-  const { inicio, fim } = visivel.faixa;
-  return janelaSobre(visivel, linhas.length, { inicio, linhas: linhas.slice(inicio, fim) });
-}
-
-/**
- * The same window over a list read a page at a time: the pages under the window are read as
- * it moves, and rows on their way stand as blank space for the moment they take. While any
- * is on its way the body carries `data-carregando`, which tests and measurements wait on.
+ * The list is read a page at a time: the pages under the window are read as it moves, and
+ * rows on their way stand as blank space for the moment they take. While any is on its way
+ * the body carries `data-carregando`, which tests and measurements wait on.
  */
 export function useJanelaPaginada<T>(fonte: FontePaginada<T> | undefined): JanelaDeLinhas<T> {
   const total = fonte?.quantidade ?? 0;
