@@ -123,7 +123,13 @@ std::int64_t percorrer(sqlite3* db, const std::string& query, const Json& valore
   while (resto < fim) {
     sqlite3_stmt* bruto = nullptr;
     const char* proximo = nullptr;
-    const int r_preparo = sqlite3_prepare_v2(db, resto, static_cast<int>(fim - resto), &bruto, &proximo);
+    int r_preparo = sqlite3_prepare_v2(db, resto, static_cast<int>(fim - resto), &bruto, &proximo);
+    // A connection whose schema another connection changed, preparing a statement whose
+    // triggers write a full-text table it has not opened yet, sees SQLite drop its schema
+    // half way through and names a table that exists as missing; a second preparation
+    // reads the schema afresh. A table that really is missing is named again.
+    if (r_preparo == SQLITE_ERROR && std::string_view(sqlite3_errmsg(db)).starts_with("no such table"))
+      r_preparo = sqlite3_prepare_v2(db, resto, static_cast<int>(fim - resto), &bruto, &proximo);
     Instrucao st(bruto);
     if (r_preparo != SQLITE_OK) throw Falha{sqlite3_errmsg(db)};
     resto = proximo;

@@ -147,6 +147,35 @@ TEST_F(Conexao_, ExecuteDevolveLinhasAfetadasEUltimoId) {
             R"([{"v":"c"},{"v":"b"},{"v":"c"}])");
 }
 
+// Another connection changed the schema (a trigger created and dropped) before this one
+// first writes through a trigger into a full-text table: the write must still find its table,
+// and a table that does not exist must still be named as missing.
+TEST_F(Conexao_, EscritaEmTabelaDeBuscaAposOutraConexaoMudarOEsquema) {
+  Conexao segunda = abrir(pasta / "t.db");
+  configurar_conexao(segunda.get());
+  executar_consulta(db.get(),
+                    "CREATE TABLE vendas (id INTEGER PRIMARY KEY);"
+                    "CREATE TABLE itens (id INTEGER PRIMARY KEY, venda_id INTEGER REFERENCES vendas (id) ON DELETE CASCADE,"
+                    " descricao TEXT);"
+                    "CREATE TABLE outra (id INTEGER PRIMARY KEY, descricao TEXT);"
+                    "CREATE VIRTUAL TABLE busca USING fts5 (descricao, content = 'itens', content_rowid = 'id', tokenize = 'trigram');"
+                    "CREATE TRIGGER busca_ao_excluir AFTER DELETE ON itens BEGIN "
+                    "INSERT INTO busca (busca, rowid, descricao) VALUES ('delete', OLD.id, OLD.descricao); END",
+                    Json::array());
+  executar_consulta(segunda.get(), "INSERT INTO vendas DEFAULT VALUES", Json::array());
+  executar_consulta(db.get(),
+                    "CREATE TRIGGER efemero BEFORE INSERT ON outra WHEN NEW.descricao = 'x' BEGIN SELECT 1; END;"
+                    "DROP TRIGGER efemero",
+                    Json::array());
+  EXPECT_EQ(executar_consulta(segunda.get(), "DELETE FROM itens", Json::array())[0], 0);
+  try {
+    executar_consulta(segunda.get(), "DELETE FROM inexistente", Json::array());
+    ADD_FAILURE() << "uma tabela que não existe foi aceita";
+  } catch (const Falha& f) {
+    EXPECT_EQ(f.texto, "no such table: inexistente");
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 class Ponte : public ::testing::Test {
