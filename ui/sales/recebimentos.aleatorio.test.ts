@@ -3,7 +3,7 @@ import { consulta, executar, primeiro, transacao } from '../data/banco';
 import { arredondar } from '../data/formatos';
 import { textoDoErro } from '../data/textoDoErro';
 import { violacoes } from '../testes/invariantes';
-import { iniciarServidor } from '../testes/servidor';
+import { CONTRA_O_WINDOWS, iniciarServidor } from '../testes/servidor';
 import { excluirVenda } from './excluirVenda';
 import { gerador, type Gerador } from '../testes/gerador';
 import { gerarParcelas } from './parcelas';
@@ -18,7 +18,10 @@ import {
 } from './recebimentos';
 
 const SEMENTE = 20240917;
-const PASSOS = 2000;
+// The walk proves the bookkeeping, which is the same code on both programs; against the Windows
+// program under Wine, where each request costs several times more, a shorter walk proves the
+// program carries it.
+const PASSOS = CONTRA_O_WINDOWS ? 300 : 2000;
 
 let servidor: Awaited<ReturnType<typeof iniciarServidor>>;
 beforeAll(async () => {

@@ -93,7 +93,18 @@ function primeiraLinha(processo: ChildProcess): Promise<string> {
       aceitar(linha.trim());
     });
     processo.once('error', (erro) => falhar(`não iniciou (${erro.message})`));
-    processo.once('exit', (codigo, sinal) => falhar(`terminou antes de responder (${codigo ?? sinal})`));
+    // 'exit' can come before the last of what the program wrote to stderr has been read: its
+    // reason is waited for, briefly, as a program that left a child holding stderr never closes it.
+    processo.once('exit', (codigo, sinal) => {
+      const motivo = `terminou antes de responder (${codigo ?? sinal})`;
+      const prazo = setTimeout(() => falhar(motivo), 2000);
+      const lido = () => {
+        clearTimeout(prazo);
+        falhar(motivo);
+      };
+      if (!processo.stderr || processo.stderr.readableEnded) lido();
+      else processo.stderr.once('end', lido);
+    });
   });
 }
 
@@ -108,7 +119,22 @@ function esperarFim(processo: ChildProcess, sinal: NodeJS.Signals): Promise<void
   return fim;
 }
 
+/**
+ * Under Wine, loaded by a whole test run, a start has been seen to end at once, rarely and without
+ * a word from the program; it is tried once more there, saying so. The Linux server gets no
+ * second try.
+ */
 export async function iniciarServidor(opcoes: OpcoesServidor = {}): Promise<ServidorDeTeste> {
+  if (!CONTRA_O_WINDOWS) return iniciarUmaVez(opcoes);
+  try {
+    return await iniciarUmaVez(opcoes);
+  } catch (erro) {
+    console.warn(`Wine: ${(erro as Error).message}; tentando de novo`);
+    return iniciarUmaVez(opcoes);
+  }
+}
+
+async function iniciarUmaVez(opcoes: OpcoesServidor): Promise<ServidorDeTeste> {
   if (!existsSync(BINARIO)) {
     throw new Error(`${BINARIO} não existe: run ./test or scripts/compilar first`);
   }
