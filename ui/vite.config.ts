@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
@@ -31,6 +32,9 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     environment: 'node',
+    // A file spends much of its time waiting on its own loopback server: a worker for every
+    // core, not one fewer, keeps the machine busy.
+    maxWorkers: availableParallelism(),
     testTimeout: 30000,
     hookTimeout: 30000,
   },
