@@ -19,6 +19,15 @@ export async function esperar(condicao: () => Promise<boolean>, prazo = PRAZO, i
   return condicao();
 }
 
+/** `promessa`, or a failure saying `falta` once `prazo` ms pass without its answer. */
+export function comPrazo<T>(promessa: Promise<T>, falta: string, prazo = PRAZO): Promise<T> {
+  let relogio: NodeJS.Timeout | undefined;
+  const vencido = new Promise<never>((_, recusar) => {
+    relogio = setTimeout(() => recusar(new Error(`${falta} em ${prazo / 1000} s`)), prazo);
+  });
+  return Promise.race([promessa, vencido]).finally(() => clearTimeout(relogio));
+}
+
 function portaLivre(): Promise<number> {
   return new Promise((aceitar, recusar) => {
     const servidor = createServer();

@@ -12,7 +12,7 @@ import { Builder, type WebDriver } from 'selenium-webdriver';
 import { inject, it } from 'vitest';
 import { iniciarServidor } from '../testes/servidor';
 import { CHROMIUM, DRIVER, DRIVER_CHROMIUM, FAKETIME, PROGRAMA } from './caminhos';
-import { descendentes, esperar, iniciarDriver, matarGrupo, PRAZO } from './processos';
+import { comPrazo, descendentes, esperar, iniciarDriver, matarGrupo, PRAZO } from './processos';
 import { botao, campo, esperarTexto, preencher } from './tela';
 
 export interface OpcoesProduto {
@@ -93,8 +93,13 @@ function semEmbrulho(erro: unknown): Error {
 }
 
 /** A new session on the WebDriver service at `url`. */
+/**
+ * A new session, which starts the program or the browser. A start that never answers fails here,
+ * with the driver's output, rather than holding the test until its own time-out says nothing.
+ */
 function sessaoEm(url: string, capacidades: Record<string, unknown>): Promise<WebDriver> {
-  return new Builder().disableEnvironmentOverrides().usingServer(url).withCapabilities(capacidades).build();
+  const sessao = new Builder().disableEnvironmentOverrides().usingServer(url).withCapabilities(capacidades).build();
+  return comPrazo(Promise.resolve(sessao), 'o WebDriver não abriu a sessão', 2 * PRAZO);
 }
 
 /** Gives the session its script time-out and waits until the page at `inicio` has loaded. */
