@@ -92,10 +92,10 @@ function semEmbrulho(erro: unknown): Error {
   return erro instanceof Error ? erro : new Error(String(erro));
 }
 
-/** A new session on the WebDriver service at `url`. */
 /**
- * A new session, which starts the program or the browser. A start that never answers fails here,
- * with the driver's output, rather than holding the test until its own time-out says nothing.
+ * A new session on the WebDriver service at `url`, which starts the program or the browser. A
+ * start that never answers fails here, with the driver's output, rather than holding the test
+ * until its own time-out says nothing.
  */
 function sessaoEm(url: string, capacidades: Record<string, unknown>): Promise<WebDriver> {
   const sessao = new Builder().disableEnvironmentOverrides().usingServer(url).withCapabilities(capacidades).build();
